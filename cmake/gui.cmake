@@ -1,0 +1,46 @@
+# Windows, the program and the help viewer. Qt 6 Widgets.
+find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets Network)
+include(GNUInstallDirs)
+
+# The program, the help viewer and the help file sit side by side in one
+# folder, in the build tree as after installation.
+set(ZELMO_BIN_DIR ${PROJECT_BINARY_DIR}/bin)
+set(ZELMO_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/zelmo)
+
+add_subdirectory(help)
+
+add_library(zelmo_forms STATIC
+    platform/application.cpp
+    platform/application.h
+    platform/forms.cpp
+    platform/forms.h
+    platform/vcl.cpp
+    platform/vcl.h
+    platform/shell.cpp
+    platform/shell.h
+    platform/winhelp.cpp
+    platform/winhelp.h
+    app/unit1.cpp
+    app/unit1.h
+    tools/unit2.cpp
+    tools/unit2.h
+    ui/unit3.cpp
+    ui/unit3.h
+    ui/unit5.cpp
+    ui/unit5.h
+    promo/unit6.cpp
+    promo/unit6.h
+    promo/promo.qrc
+)
+set_target_properties(zelmo_forms PROPERTIES AUTOMOC ON AUTORCC ON)
+target_link_libraries(zelmo_forms PUBLIC zelmo_engine Qt6::Widgets Qt6::Network)
+target_compile_definitions(zelmo_forms PRIVATE
+    ZELMO_DATA_DIR="${ZELMO_DATA_DIR}"
+    ZELMO_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}")
+
+add_executable(zelmo app/zelmo.cpp)
+target_link_libraries(zelmo PRIVATE zelmo_forms)
+set_target_properties(zelmo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELMO_BIN_DIR})
+add_dependencies(zelmo zelmo-help)
+
+install(TARGETS zelmo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,0 +1,143 @@
+// The little protocol between the program (rtl::WinHelpA) and the help
+// viewer zelmo-help. Header-only, so both sides share one definition.
+//
+// One request per connection, four lines of UTF-8 text, each ending in "\n":
+//
+//     zelmo-help/1
+//     <absolute path of the help file, percent-encoded>
+//     <command number in decimal: 1 context, 2 quit, 3 contents, 258 command>
+//     <data, percent-encoded: the context number in decimal, the command
+//      text such as JumpID("","vorb_add"), or empty>
+//
+// The viewer answers with one line, "ok\n" or "fail\n", and closes the
+// connection. Percent-encoding keeps line breaks in paths out of the framing.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalSocket>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace zelmohelp {
+
+// Command numbers as the program passes them on.
+inline constexpr unsigned kContext = 1;
+inline constexpr unsigned kQuit = 2;
+inline constexpr unsigned kContents = 3;
+inline constexpr unsigned kCommand = 258;
+
+inline constexpr char kMagic[] = "zelmo-help/1";
+inline constexpr char kAnswerOk[] = "ok\n";
+inline constexpr char kAnswerFail[] = "fail\n";
+inline constexpr int kRequestLines = 4;
+// A real request is a path and a short command; anything larger is junk.
+inline constexpr qsizetype kMaxRequestSize = 16 * 1024;
+
+struct Request {
+    QString file;
+    unsigned command = 0;
+    QString data;
+
+    friend bool operator==(const Request&, const Request&) = default;
+};
+
+inline QByteArray encodeRequest(const Request& request)
+{
+    QByteArray out(kMagic);
+    out += '\n';
+    out += QUrl::toPercentEncoding(request.file);
+    out += '\n';
+    out += QByteArray::number(request.command);
+    out += '\n';
+    out += QUrl::toPercentEncoding(request.data);
+    out += '\n';
+    return out;
+}
+
+// True once all lines of a request have arrived.
+inline bool requestComplete(const QByteArray& bytes)
+{
+    return bytes.count('\n') >= kRequestLines;
+}
+
+// The request in bytes, or nothing when it is incomplete or malformed.
+inline std::optional<Request> decodeRequest(const QByteArray& bytes)
+{
+    if (bytes.size() > kMaxRequestSize || !bytes.endsWith('\n'))
+        return std::nullopt;
+    const QByteArrayList lines = bytes.chopped(1).split('\n');
+    if (lines.size() != kRequestLines || lines[0] != kMagic)
+        return std::nullopt;
+
+    bool ok = false;
+    const unsigned command = lines[2].toUInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    Request request;
+    request.file = QString::fromUtf8(QByteArray::fromPercentEncoding(lines[1]));
+    request.command = command;
+    request.data = QString::fromUtf8(QByteArray::fromPercentEncoding(lines[3]));
+    return request;
+}
+
+// The viewer's server name, one per user. Where the platform offers a private
+// run-time folder the socket goes there, out of other users' reach; the user
+// id in the name keeps users apart where it does not.
+inline QString serverName()
+{
+#ifdef Q_OS_UNIX
+    const QString name = QStringLiteral("zelmo-help-%1").arg(::getuid());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
+        return runtime + QLatin1Char('/') + name;
+    return name; // QLocalServer puts it into the temporary folder
+
+#else
+    return QStringLiteral("zelmo-help-") + qEnvironmentVariable("USERNAME");
+#endif
+}
+
+enum class Delivery {
+    NoViewer, // nobody listens under the name
+    Accepted, // the viewer answered "ok"
+    Refused,  // the viewer answered "fail", or no answer came in time
+};
+
+// Sends one request to a running viewer and waits for its answer until the
+// deadline. Blocks the calling thread for at most that long.
+inline Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline)
+{
+    const auto remaining = [&deadline] {
+        return int(qBound(qint64(1), deadline.remainingTime(), qint64(60'000)));
+    };
+    QLocalSocket socket;
+    socket.connectToServer(server);
+    if (!socket.waitForConnected(remaining()))
+        return Delivery::NoViewer;
+
+    socket.write(encodeRequest(request));
+    socket.flush();
+    QByteArray answer;
+    while (!answer.contains('\n') && answer.size() < 64) {
+        if (socket.bytesAvailable() > 0) {
+            answer += socket.readAll();
+            continue;
+        }
+        if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState)
+            break;
+        socket.waitForReadyRead(remaining());
+    }
+    socket.abort();
+    return answer == kAnswerOk ? Delivery::Accepted : Delivery::Refused;
+}
+
+} // namespace zelmohelp

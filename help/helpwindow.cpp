@@ -1,0 +1,162 @@
+#include "help/helpwindow.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zelmohelp {
+
+namespace {
+const char* const kWindowTitle = "Zelmo – Hilfe";
+}
+
+HelpWindow::HelpWindow(QWidget* parent)
+    : QWidget(parent),
+      browser_(new QTextBrowser(this)),
+      note_(new QLabel(this)),
+      back_(new QPushButton(QStringLiteral("◀ &Zurück"), this)),
+      forward_(new QPushButton(QStringLiteral("&Vorwärts ▶"), this)),
+      contents_(new QPushButton(QStringLiteral("&Inhalt"), this))
+{
+    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    resize(680, 620);
+
+    auto* close = new QPushButton(QStringLiteral("&Schließen"), this);
+    back_->setToolTip(QStringLiteral("Zur vorigen Seite"));
+    forward_->setToolTip(QStringLiteral("Zur nächsten Seite"));
+    contents_->setToolTip(QStringLiteral("Zum Inhaltsverzeichnis"));
+    close->setToolTip(QStringLiteral("Hilfe schließen"));
+    for (QPushButton* b : {back_, forward_, contents_, close})
+        b->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back_);
+    buttons->addWidget(forward_);
+    buttons->addWidget(contents_);
+    buttons->addStretch();
+    buttons->addWidget(close);
+
+    note_->setWordWrap(true);
+    note_->setMargin(8);
+    note_->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fff3c4; color: #5a4300; border: 1px solid #e0c060; }"));
+    note_->hide();
+
+    // Pupils read this: a size above the usual desktop default.
+    QFont font = browser_->font();
+    if (font.pointSizeF() > 0 && font.pointSizeF() < 11)
+        font.setPointSizeF(11);
+    browser_->setFont(font);
+    // Links are pages of the file; the browser must not try to load them.
+    browser_->setOpenLinks(false);
+    browser_->setOpenExternalLinks(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(note_);
+    layout->addWidget(browser_, 1);
+
+    connect(back_, &QPushButton::clicked, this, &HelpWindow::back);
+    connect(forward_, &QPushButton::clicked, this, &HelpWindow::forward);
+    connect(contents_, &QPushButton::clicked, this, &HelpWindow::contents);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
+    new QShortcut(QKeySequence::Back, this, this, &HelpWindow::back);
+    new QShortcut(QKeySequence::Forward, this, this, &HelpWindow::forward);
+
+    render();
+}
+
+void HelpWindow::present(const HelpDocument& document, const HelpOutcome& outcome)
+{
+    if (outcome.page.isEmpty())
+        return;
+    // Another file makes the old history meaningless.
+    if (document.pages() != document_.pages() || document.title() != document_.title()) {
+        history_.clear();
+        position_ = -1;
+    }
+    document_ = document;
+    showPage(outcome.page, outcome.note);
+
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void HelpWindow::showPage(const QString& id, const QString& note)
+{
+    if (!document_.hasPage(id))
+        return;
+    // A new page drops the pages ahead of the current one, as browsers do.
+    if (position_ < 0 || history_.value(position_) != id) {
+        history_.resize(position_ + 1);
+        history_.append(id);
+        position_ = history_.size() - 1;
+    }
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+    render();
+}
+
+QString HelpWindow::currentPage() const
+{
+    return history_.value(position_);
+}
+
+QString HelpWindow::note() const
+{
+    return note_->isVisibleTo(this) ? note_->text() : QString();
+}
+
+void HelpWindow::back()
+{
+    if (position_ <= 0)
+        return;
+    --position_;
+    note_->hide();
+    render();
+}
+
+void HelpWindow::forward()
+{
+    if (position_ + 1 >= history_.size())
+        return;
+    ++position_;
+    note_->hide();
+    render();
+}
+
+void HelpWindow::contents()
+{
+    if (document_.isValid())
+        showPage(document_.contentsPage());
+}
+
+void HelpWindow::followLink(const QUrl& url)
+{
+    // Only links to pages of the file ("#id") are followed.
+    if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment())
+        showPage(url.fragment());
+}
+
+void HelpWindow::render()
+{
+    const QString id = currentPage();
+    browser_->setHtml(document_.pageHtml(id));
+    const QString title = document_.title();
+    setWindowTitle(title.isEmpty() ? QString::fromUtf8(kWindowTitle) : title);
+    back_->setEnabled(position_ > 0);
+    forward_->setEnabled(position_ + 1 < history_.size());
+    contents_->setEnabled(document_.isValid() && id != document_.contentsPage());
+}
+
+} // namespace zelmohelp

@@ -1,0 +1,55 @@
+// The viewer's one window: a page of the help file with back, forward and
+// contents buttons.
+#pragma once
+
+#include "help/helpcontroller.h"
+#include "help/helpdocument.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+class QUrl;
+
+namespace zelmohelp {
+
+class HelpWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HelpWindow(QWidget* parent = nullptr);
+
+    // Carries out the visible part of an outcome: shows its page and note
+    // from the given document, then raises and activates the window.
+    void present(const HelpDocument& document, const HelpOutcome& outcome);
+
+    // Shows a page of the current document and records it in the history.
+    void showPage(const QString& id, const QString& note = {});
+
+    QString currentPage() const;
+    QString note() const;
+    QTextBrowser* browser() const { return browser_; }
+
+public slots:
+    void back();
+    void forward();
+    void contents();
+
+private:
+    void render();
+    void followLink(const QUrl& url);
+
+    HelpDocument document_;
+    QStringList history_;
+    qsizetype position_ = -1;
+
+    QTextBrowser* browser_;
+    QLabel* note_;
+    QPushButton* back_;
+    QPushButton* forward_;
+    QPushButton* contents_;
+};
+
+} // namespace zelmohelp

@@ -1,0 +1,93 @@
+// zelmo-help: shows Zelmo's help file. The program starts it on its first
+// help request and then talks to it through a local socket (helpprotocol.h).
+// Started by hand with a file name, it shows that file's contents.
+#include "help/helpcontroller.h"
+#include "help/helpprotocol.h"
+#include "help/helpserver.h"
+#include "help/helpwindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+// A viewer that was started but never got a request (its caller gave up
+// waiting) ends on its own instead of lingering unseen.
+constexpr int kUnusedLifetimeMs = 60'000;
+}
+
+int main(int argc, char** argv)
+{
+    using namespace zelmohelp;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zelmo-help"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Zeigt die Hilfe zu Zelmo an."));
+    parser.addHelpOption();
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"), QStringLiteral("Name, unter dem die Hilfe Anfragen annimmt."),
+        QStringLiteral("name"), serverName());
+    const QCommandLineOption topicOption(
+        QStringLiteral("thema"), QStringLiteral("Zeigt dieses Thema statt des Inhalts."),
+        QStringLiteral("thema"));
+    parser.addOption(serverOption);
+    parser.addOption(topicOption);
+    parser.addPositionalArgument(QStringLiteral("datei"),
+                                 QStringLiteral("Hilfedatei, die gleich angezeigt wird."),
+                                 QStringLiteral("[datei]"));
+    parser.process(app);
+
+    std::vector<Request> requests;
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString file = QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
+        requests.push_back({file, kContents, {}});
+        if (parser.isSet(topicOption))
+            requests.push_back({file, kCommand,
+                                QStringLiteral("JumpID(\"\",\"%1\")").arg(parser.value(topicOption))});
+    }
+
+    const QString name = parser.value(serverOption);
+    HelpController controller;
+    HelpWindow window;
+    HelpServer server(controller, window);
+    if (!server.listen(name)) {
+        // One viewer per user: hand our requests to the one that runs.
+        for (const Request& request : requests) {
+            switch (sendRequest(name, request, QDeadlineTimer(3000))) {
+            case Delivery::Accepted:
+                break;
+            case Delivery::Refused:
+                std::fprintf(stderr, "zelmo-help: %s ist keine lesbare Hilfedatei.\n",
+                             qPrintable(request.file));
+                return 1;
+            case Delivery::NoViewer:
+                std::fprintf(stderr, "zelmo-help: %s kann nicht geöffnet werden.\n",
+                             qPrintable(name));
+                return 1;
+            }
+        }
+        return 0;
+    }
+    QObject::connect(&server, &HelpServer::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    for (const Request& request : requests) {
+        if (!server.handle(request).accepted) {
+            std::fprintf(stderr, "zelmo-help: %s ist keine lesbare Hilfedatei.\n",
+                         qPrintable(request.file));
+            return 1;
+        }
+    }
+    QTimer::singleShot(kUnusedLifetimeMs, &app, [&window] {
+        if (!window.isVisible())
+            QCoreApplication::quit();
+    });
+    return app.exec();
+}

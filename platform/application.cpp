@@ -1,0 +1,141 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyleFactory>
+
+#include <cstring>
+
+#include "platform/forms.h"
+#include "platform/winhelp.h"
+
+namespace vcl {
+
+TApplication Application;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize(int& argc, char** argv)
+{
+    if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(argc, argv);
+    // The program decides itself when to end: hiding the main window for a
+    // drill must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
+    QApplication::setFont(uiFont(11));
+}
+
+void TApplication::registerForm(TForm* form)
+{
+    forms_.push_back(form);
+    if (!mainForm_) mainForm_ = form;
+}
+
+void TApplication::formActivated(TForm* form)
+{
+    // Only a change of the active window among the program's own windows
+    // counts; coming back from another application does not.
+    if (activeForm_ == form) return;
+    activeForm_ = form;
+    Guard([form] { form->FormActivate(); });
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_) return;
+    terminated_ = false;
+    mainForm_->Show();
+    if (!terminated_) QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    // Any modal display still open sees the flag and ends.
+    for (TForm* f : forms_) {
+        if (f->isModal()) f->setModalResult(mrCancel);
+    }
+    QApplication::quit();
+}
+
+void TApplication::Finalize()
+{
+    Reset();
+    // A help file is set, so the help viewer is told that it is no longer needed.
+    if (!HelpFile.empty()) HelpCommand(rtl::HELP_QUIT, 0);
+    ownApp_.reset();
+}
+
+void TApplication::Reset()
+{
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) delete *it;
+    forms_.clear();
+    mainForm_ = nullptr;
+    activeForm_ = nullptr;
+    terminated_ = false;
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags)
+{
+    if (messageBoxHandler_) return messageBoxHandler_(text, caption, flags);
+    QWidget* parent = QApplication::activeWindow();
+    QMessageBox box((flags & MB_ICONERROR) ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    toQ(caption), toQ(text), QMessageBox::Ok, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return IDOK;
+}
+
+std::string TApplication::exceptionText(const std::string& message)
+{
+    std::string text = message;
+    if (text.empty() || static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text += '.';
+    return text;
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    MessageBox(exceptionText(e.what()), Title, MB_OK | MB_ICONERROR);
+}
+
+bool TApplication::helpTarget(std::string& file, QWidget*& owner) const
+{
+    // The active window's own help file where it has one, else the
+    // application's file with the main window as owner.
+    TForm* active = activeForm_;
+    if (auto* w = qobject_cast<TForm*>(QApplication::activeWindow())) active = w;
+    if (active && !active->HelpFile.empty()) {
+        file = active->HelpFile;
+        owner = active;
+        return true;
+    }
+    file = HelpFile;
+    owner = mainForm_;
+    return !file.empty();
+}
+
+bool TApplication::HelpCommand(unsigned command, quintptr data)
+{
+    std::string file;
+    QWidget* owner = nullptr;
+    if (!helpTarget(file, owner)) return false;
+    return rtl::WinHelpA(owner, file, command, data);
+}
+
+bool TApplication::HelpContext(int context)
+{
+    return HelpCommand(rtl::HELP_CONTEXT, static_cast<quintptr>(context));
+}
+
+bool TApplication::HelpJump(const std::string& topic)
+{
+    if (!HelpCommand(rtl::HELP_CONTENTS, 0)) return false;
+    std::string command = "JumpID(\"\",\"" + topic + "\")";
+    if (command.size() > 255) command.resize(255);
+    return HelpCommand(rtl::HELP_COMMAND, reinterpret_cast<quintptr>(command.c_str()));
+}
+
+} // namespace vcl

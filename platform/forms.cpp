@@ -1,0 +1,199 @@
+#include "platform/forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <vector>
+
+namespace vcl {
+
+TForm::TForm() : QWidget(nullptr, Qt::Window)
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(true);
+    setBorder(TBorderIcons::systemMenu);
+
+    // F1 asks for help by the context number of the focused control, or of
+    // the first parent that has one.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { Application.Guard([this] { helpKey(); }); });
+}
+
+TForm::~TForm() = default;
+
+int TForm::Left() const
+{
+    return frameGeometry().x();
+}
+
+int TForm::Top() const
+{
+    return frameGeometry().y();
+}
+
+void TForm::setLeft(int v)
+{
+    move(v, Top());
+}
+
+void TForm::setTop(int v)
+{
+    move(Left(), v);
+}
+
+void TForm::setClientSize(int w, int h)
+{
+    setFixedSize(w, h);
+}
+
+int TForm::frameExtraWidth() const
+{
+    return frameGeometry().width() - width();
+}
+
+int TForm::Width() const
+{
+    return frameGeometry().width();
+}
+
+int TForm::Height() const
+{
+    return frameGeometry().height();
+}
+
+void TForm::setWidth(int outerWidth)
+{
+    setFixedWidth(std::max(1, outerWidth - frameExtraWidth()));
+}
+
+std::string TForm::Caption() const
+{
+    return toStd(windowTitle());
+}
+
+void TForm::setCaption(const std::string& caption)
+{
+    setWindowTitle(toQ(caption));
+}
+
+void TForm::setBorder(TBorderIcons icons, bool stayOnTop)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (icons == TBorderIcons::systemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (stayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    const bool wasVisible = isVisible();
+    setWindowFlags(flags);
+    if (wasVisible) show();
+}
+
+void TForm::Show()
+{
+    setVisible(true);
+    raise();
+    activateWindow();
+}
+
+void TForm::Hide()
+{
+    setVisible(false);
+}
+
+int TForm::ShowModal()
+{
+    // Every other window of the program takes no input meanwhile; only those
+    // disabled here are enabled again afterwards, so nested modal windows
+    // restore exactly what they found.
+    std::vector<TForm*> disabled;
+    for (TForm* f : Application.Forms()) {
+        if (f != this && f->isEnabled()) {
+            f->setEnabled(false);
+            disabled.push_back(f);
+        }
+    }
+    setEnabled(true);
+    modalResult_ = mrNone;
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    Show();
+    // Hiding the window does not end the modal display; only ModalResult does.
+    while (modalResult_ == mrNone) {
+        if (Application.Terminated()) {
+            modalResult_ = mrCancel;
+            break;
+        }
+        loop.exec();
+    }
+    modalLoop_ = nullptr;
+    const int result = modalResult_;
+    Hide();
+    for (TForm* f : disabled) f->setEnabled(true);
+    return result;
+}
+
+void TForm::setModalResult(int result)
+{
+    modalResult_ = result;
+    if (result != mrNone && modalLoop_) modalLoop_->quit();
+}
+
+void TForm::DoCreate()
+{
+    Application.Guard([this] { FormCreate(); });
+}
+
+bool TForm::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate) Application.formActivated(this);
+    return QWidget::event(e);
+}
+
+void TForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) Application.Guard([this] { FormShow(); });
+}
+
+void TForm::closeEvent(QCloseEvent* e)
+{
+    if (Application.MainForm() == this) {
+        e->accept();
+        Application.Guard([this] { FormClose(); });
+        Application.Terminate();
+        return;
+    }
+    if (isModal()) {
+        // The window system's close command ends a modal display as Cancel.
+        e->ignore();
+        Application.Guard([this] { FormClose(); });
+        setModalResult(mrCancel);
+        return;
+    }
+    if (CloseAction == TCloseAction::hide) {
+        Application.Guard([this] { FormClose(); });
+        e->accept();
+        return;
+    }
+    e->ignore();
+}
+
+void TForm::helpKey()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w || w->window() != this) w = this;
+    for (; w; w = w->parentWidget()) {
+        const int context = helpContext(w);
+        if (context != 0) {
+            Application.HelpContext(context);
+            return;
+        }
+        if (w == this) break;
+    }
+}
+
+} // namespace vcl

@@ -1,0 +1,97 @@
+// The form every window of the program derives from: a top-level window with
+// a fixed client size and screen position, a fixed border with the chosen
+// title-bar buttons, show/hide, modal display ended only by ModalResult, and
+// the create, show, activate and close events.
+#pragma once
+
+#include <QEventLoop>
+#include <QWidget>
+
+#include <string>
+
+#include "platform/application.h"
+#include "platform/vcl.h"
+
+namespace vcl {
+
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+
+enum class TBorderIcons {
+    none,       // caption bar only
+    systemMenu, // system menu with its close box
+};
+
+enum class TCloseAction {
+    // What the window manager's close command does to a window that is
+    // neither the main window nor modal.
+    hide,
+    ignore,
+};
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    TForm();
+    ~TForm() override;
+
+    // Outer top-left corner on the screen.
+    int Left() const;
+    int Top() const;
+    void setLeft(int v);
+    void setTop(int v);
+    // Client area.
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    void setClientSize(int w, int h);
+    // Outer size, frame and caption bar included (where the window system has
+    // told us its frame; before that the client size).
+    int Width() const;
+    int Height() const;
+    void setWidth(int outerWidth);
+
+    std::string Caption() const;
+    void setCaption(const std::string& caption);
+
+    void setBorder(TBorderIcons icons, bool stayOnTop = false);
+
+    void setHelpContext(int c) { vcl::setHelpContext(this, c); }
+    int HelpContext() const { return vcl::helpContext(this); }
+    // A window's own help file; empty means the application's.
+    std::string HelpFile;
+
+    bool Visible() const { return isVisible(); }
+    void Show();
+    void Hide();
+    // Shows the window modally: every other window of the program is disabled
+    // until ModalResult is set to a non-zero value. Returns that value.
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    void setModalResult(int result);
+    bool isModal() const { return modalLoop_ != nullptr; }
+
+    // Runs FormCreate; called once by the application after construction.
+    void DoCreate();
+
+    TCloseAction CloseAction = TCloseAction::ignore;
+
+    // Event handlers; a window overrides those it has.
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormActivate() {}
+    virtual void FormClose() {}
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void helpKey();
+    int modalResult_ = mrNone;
+    QEventLoop* modalLoop_ = nullptr;
+    int frameExtraWidth() const;
+};
+
+} // namespace vcl

@@ -1,0 +1,397 @@
+#include "platform/vcl.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+#include "platform/application.h"
+
+namespace vcl {
+
+namespace {
+const char* const kHelpContext = "zelmoHelpContext";
+}
+
+QString uiFontFamily()
+{
+    // One clear sans-serif family for every window, with metrics close to
+    // the classic dialog font the layouts were drawn for.
+    static const QString family = [] {
+        const QStringList wanted = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                    QStringLiteral("DejaVu Sans")};
+        const QStringList known = QFontDatabase::families();
+        for (const QString& f : wanted) {
+            if (known.contains(f)) return f;
+        }
+        return QStringLiteral("Sans Serif");
+    }();
+    return family;
+}
+
+QFont uiFont(int pixelHeight, bool bold, bool underline)
+{
+    QFont font(uiFontFamily());
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+std::string toStd(const QString& s)
+{
+    return s.toStdString();
+}
+
+QString toQ(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+void setHelpContext(QWidget* w, int context)
+{
+    w->setProperty(kHelpContext, context);
+}
+
+int helpContext(const QWidget* w)
+{
+    return w->property(kHelpContext).toInt();
+}
+
+int keyCode(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_F1:
+        return VK_F1;
+    default:
+        return qtKey;
+    }
+}
+
+TShiftState shiftState(Qt::KeyboardModifiers mods)
+{
+    TShiftState s = 0;
+    if (mods & Qt::ShiftModifier) s |= ssShift;
+    if (mods & Qt::AltModifier) s |= ssAlt;
+    if (mods & Qt::ControlModifier) s |= ssCtrl;
+    return s;
+}
+
+// ---- TLabel
+
+TLabel::TLabel(QWidget* parent, int left, int top, int height, const QFont& font,
+               const std::string& caption)
+    : TControl<QLabel>(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setContentsMargins(0, 0, 0, 0);
+    setMargin(0);
+    setIndent(0);
+    setFont(font);
+    setGeometry(left, top, 1, height);
+    setCaption(caption);
+}
+
+void TLabel::setCaption(const std::string& caption)
+{
+    setText(toQ(caption));
+    adjustWidth();
+}
+
+void TLabel::adjustWidth()
+{
+    if (!AutoSize) return;
+    const QFontMetrics fm(font());
+    const QString t = text().isEmpty() ? QStringLiteral(" ") : text();
+    setWidth(fm.horizontalAdvance(t));
+}
+
+void TLabel::setFontColor(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, color);
+    setPalette(p);
+}
+
+QColor TLabel::fontColor() const
+{
+    return palette().color(QPalette::WindowText);
+}
+
+void TLabel::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && OnClick) {
+        Application.Guard(OnClick);
+        return;
+    }
+    QLabel::mousePressEvent(e);
+}
+
+void TLabel::changeEvent(QEvent* e)
+{
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::FontChange) adjustWidth();
+}
+
+// ---- TButton
+
+TButton::TButton(QWidget* parent, int left, int top, int width, int height, const QFont& font,
+                 const std::string& caption)
+    : TControl<QPushButton>(parent)
+{
+    setFont(font);
+    setGeometry(left, top, width, height);
+    setText(toQ(caption));
+    setAutoDefault(false);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (OnClick) Application.Guard(OnClick);
+    });
+}
+
+void TButton::Click()
+{
+    if (isEnabled() && isVisible()) click();
+}
+
+void TButton::keyPressEvent(QKeyEvent* e)
+{
+    // A focused button is pressed by Enter as well as by the space bar.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
+}
+
+// ---- TEdit
+
+TEdit::TEdit(QWidget* parent, int left, int top, int width, int height, const QFont& font)
+    : TControl<QLineEdit>(parent)
+{
+    setFont(font);
+    setGeometry(left, top, width, height);
+    setTextMargins(0, 0, 0, 0);
+}
+
+void TEdit::setMaxLength(int n)
+{
+    // QLineEdit cuts typed and pasted text alike at this limit.
+    QLineEdit::setMaxLength(n);
+}
+
+void TEdit::keyReleaseEvent(QKeyEvent* e)
+{
+    QLineEdit::keyReleaseEvent(e);
+    // A held key repeats its press, but is released once.
+    if (e->isAutoRepeat() || !OnKeyUp) return;
+    int key = keyCode(e->key());
+    const TShiftState shift = shiftState(e->modifiers());
+    Application.Guard([&] { OnKeyUp(key, shift); });
+}
+
+// ---- TComboBox
+
+TComboBox::TComboBox(QWidget* parent, int left, int top, int width, int height, const QFont& font)
+    : TControl<QComboBox>(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setFont(font);
+    setGeometry(left, top, width, height);
+    setMaxVisibleItems(8);
+}
+
+void TComboBox::setTextStd(const std::string& s)
+{
+    setEditText(toQ(s));
+}
+
+void TComboBox::setMaxLength(int n)
+{
+    lineEdit()->setMaxLength(n);
+}
+
+int TComboBox::MaxLength() const
+{
+    return lineEdit()->maxLength();
+}
+
+void TComboBox::Add(const std::string& item)
+{
+    const QString q = toQ(item);
+    if (!Sorted) {
+        addItem(q);
+        return;
+    }
+    int pos = 0;
+    while (pos < count() && itemText(pos).compare(q, Qt::CaseInsensitive) <= 0) ++pos;
+    insertItem(pos, q);
+}
+
+void TComboBox::setItemIndex(int index)
+{
+    setCurrentIndex(index);
+    if (index >= 0 && index < count()) setEditText(itemText(index));
+}
+
+// ---- TBevel
+
+TBevel::TBevel(QWidget* parent, int left, int top, int width, int height, Shape shape)
+    : TControl<QWidget>(parent), shape_(shape)
+{
+    setGeometry(left, top, width, height);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TBevel::paintEvent(QPaintEvent*)
+{
+    // A raised line: highlight above, shadow below, in the classic button
+    // colours so that a fraction bar reads clearly on the window's face.
+    QPainter p(this);
+    const int w = width();
+    const int y = shape_ == bsTopLine ? 0 : height() - 2;
+    p.setPen(QColor(255, 255, 255));
+    p.drawLine(0, y, w - 1, y);
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(0, y + 1, w - 1, y + 1);
+}
+
+// ---- TStatusBar
+
+TStatusBar::TStatusBar(QWidget* parent, int height, const QFont& font) : TControl<QWidget>(parent)
+{
+    setFont(font);
+    resize(parent ? parent->width() : 100, height);
+    if (parent) parent->installEventFilter(this);
+    dock();
+}
+
+void TStatusBar::addPanel(const std::string& text, int width, Qt::Alignment alignment)
+{
+    panels_.push_back({text, width, alignment});
+    update();
+}
+
+void TStatusBar::setPanelText(int index, const std::string& text)
+{
+    panels_.at(static_cast<size_t>(index)).Text = text;
+    update();
+}
+
+void TStatusBar::dock()
+{
+    if (QWidget* p = parentWidget()) setGeometry(0, p->height() - height(), p->width(), height());
+}
+
+bool TStatusBar::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == parentWidget() && e->type() == QEvent::Resize) dock();
+    return false;
+}
+
+void TStatusBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const QFontMetrics fm(font());
+    int x = 0;
+    for (size_t i = 0; i < panels_.size(); ++i) {
+        const bool last = i + 1 == panels_.size();
+        // A panel never cuts its text: it widens where the text needs it.
+        const int needed = fm.horizontalAdvance(toQ(panels_[i].Text)) + 8;
+        const int fixed = std::max(panels_[i].Width, needed);
+        const int w = last ? std::max(fixed, width() - x) : fixed;
+        const QRect r(x, 2, w - 2, height() - 2);
+        p.setPen(pal.color(QPalette::Dark));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(pal.color(QPalette::Light));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        p.setPen(pal.color(QPalette::WindowText));
+        p.drawText(r.adjusted(3, 0, -3, 0), int(panels_[i].Alignment | Qt::AlignVCenter),
+                   toQ(panels_[i].Text));
+        x += w;
+    }
+}
+
+// ---- TTimer
+
+TTimer::TTimer(QObject* parent, int interval, bool enabled) : QObject(parent)
+{
+    timer_.setInterval(interval);
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    if (enabled) timer_.start();
+}
+
+void TTimer::setEnabled(bool on)
+{
+    if (on)
+        timer_.start();
+    else
+        timer_.stop();
+}
+
+void TTimer::Tick()
+{
+    if (OnTimer) Application.Guard(OnTimer);
+}
+
+// ---- TImage
+
+TImage::TImage(QWidget* parent, int left, int top, int width, int height) : TControl<QLabel>(parent)
+{
+    setGeometry(left, top, width, height);
+    setScaledContents(true);
+}
+
+void TImage::setPicture(const QPixmap& pixmap)
+{
+    setPixmap(pixmap);
+}
+
+void TImage::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && OnClick) {
+        Application.Guard(OnClick);
+        return;
+    }
+    QLabel::mousePressEvent(e);
+}
+
+} // namespace vcl
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace rtl {
+
+std::string TimeToStr(const QTime& time)
+{
+    // The locale's long format, without the time zone that Qt adds to it.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
+    if (!format.contains(QLatin1Char('s'))) format = QStringLiteral("HH:mm:ss");
+    return QLocale::system().toString(time, format.trimmed()).toStdString();
+}
+
+std::string TimeToStr()
+{
+    return TimeToStr(QTime::currentTime());
+}
+
+} // namespace rtl

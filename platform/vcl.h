@@ -1,0 +1,224 @@
+// The window toolkit the program's forms are written against: labels that
+// size themselves to their text, push buttons, edits and combo boxes with
+// character limits, bevel lines, a status bar with fixed panels, a timer and
+// a clickable picture. Thin layers over Qt Widgets; every event handler they
+// call runs through Application's error guard.
+#pragma once
+
+#include <QComboBox>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTime>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+// Key code of Enter, for both the main and the keypad key.
+inline constexpr int VK_RETURN = 13;
+inline constexpr int VK_ESCAPE = 27;
+inline constexpr int VK_F1 = 112;
+
+enum ShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = unsigned;
+
+using TNotifyEvent = std::function<void()>;
+using TKeyEvent = std::function<void(int& key, TShiftState shift)>;
+
+// The program's one user-interface font at a given character height in
+// pixels; every window uses the same family.
+QFont uiFont(int pixelHeight, bool bold = false, bool underline = false);
+// The family behind uiFont, for code that measures text.
+QString uiFontFamily();
+
+std::string toStd(const QString& s);
+QString toQ(const std::string& s);
+
+// Help context numbers live on every window and control; 0 means none.
+void setHelpContext(QWidget* w, int context);
+int helpContext(const QWidget* w);
+
+// Translates a Qt key to the code the handlers expect (13 for both Enter keys).
+int keyCode(int qtKey);
+TShiftState shiftState(Qt::KeyboardModifiers mods);
+
+// Common geometry accessors, in the parent's client coordinates.
+template <typename Base>
+class TControl : public Base {
+public:
+    using Base::Base;
+    int Left() const { return this->x(); }
+    int Top() const { return this->y(); }
+    int Width() const { return this->width(); }
+    int Height() const { return this->height(); }
+    void setLeft(int v) { this->move(v, this->y()); }
+    void setTop(int v) { this->move(this->x(), v); }
+    void setWidth(int v) { this->resize(v, this->height()); }
+    void setHeight(int v) { this->resize(this->width(), v); }
+    void SetBounds(int l, int t, int w, int h) { this->setGeometry(l, t, w, h); }
+    bool Visible() const { return !this->isHidden(); }
+    void setVisible(bool v) { this->Base::setVisible(v); }
+    void Show() { this->Base::setVisible(true); }
+    void Hide() { this->Base::setVisible(false); }
+    void setHint(const std::string& hint) { this->setToolTip(toQ(hint)); }
+    std::string Hint() const { return toStd(this->toolTip()); }
+    void setHelpContext(int c) { vcl::setHelpContext(this, c); }
+    int HelpContext() const { return vcl::helpContext(this); }
+    void SetFocus() { this->setFocus(Qt::OtherFocusReason); }
+};
+
+// A label whose width follows its text; an empty label keeps the width of
+// one blank. Height and position stay as set.
+class TLabel : public TControl<QLabel> {
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget* parent, int left, int top, int height, const QFont& font,
+                    const std::string& caption = {});
+    std::string Caption() const { return toStd(text()); }
+    void setCaption(const std::string& caption);
+    void setFontColor(const QColor& color);
+    QColor fontColor() const;
+    // Whether the width follows the text.
+    bool AutoSize = true;
+    TNotifyEvent OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void adjustWidth();
+};
+
+class TButton : public TControl<QPushButton> {
+    Q_OBJECT
+public:
+    TButton(QWidget* parent, int left, int top, int width, int height, const QFont& font,
+            const std::string& caption);
+    std::string Caption() const { return toStd(text()); }
+    void setCaption(const std::string& caption) { setText(toQ(caption)); }
+    TNotifyEvent OnClick;
+    // Clicks the button as a press would, handlers included.
+    void Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+class TEdit : public TControl<QLineEdit> {
+    Q_OBJECT
+public:
+    TEdit(QWidget* parent, int left, int top, int width, int height, const QFont& font);
+    std::string Text() const { return toStd(text()); }
+    void setTextStd(const std::string& s) { setText(toQ(s)); }
+    void Clear() { clear(); }
+    int MaxLength() const { return maxLength(); }
+    void setMaxLength(int n);
+    TKeyEvent OnKeyUp;
+
+protected:
+    void keyReleaseEvent(QKeyEvent* e) override;
+};
+
+// Editable combo box with a drop-down list. The character limit holds for
+// typing and pasting; Enter never adds the typed text to the list.
+class TComboBox : public TControl<QComboBox> {
+    Q_OBJECT
+public:
+    TComboBox(QWidget* parent, int left, int top, int width, int height, const QFont& font);
+    std::string Text() const { return toStd(currentText()); }
+    void setTextStd(const std::string& s);
+    void setMaxLength(int n);
+    int MaxLength() const;
+    bool Sorted = false;
+    void Add(const std::string& item);
+    void ClearItems() { clear(); }
+    int ItemCount() const { return count(); }
+    std::string Item(int index) const { return toStd(itemText(index)); }
+    int ItemIndex() const { return currentIndex(); }
+    void setItemIndex(int index);
+};
+
+// A bevel drawn as one raised line along its top or bottom edge.
+class TBevel : public TControl<QWidget> {
+    Q_OBJECT
+public:
+    enum Shape { bsTopLine, bsBottomLine };
+    TBevel(QWidget* parent, int left, int top, int width, int height, Shape shape);
+    Shape shape() const { return shape_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    Shape shape_;
+};
+
+struct TStatusPanel {
+    std::string Text;
+    int Width = 50;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+};
+
+// A status bar docked at its parent's bottom edge, spanning its width; the
+// last panel runs to the right end.
+class TStatusBar : public TControl<QWidget> {
+    Q_OBJECT
+public:
+    TStatusBar(QWidget* parent, int height, const QFont& font);
+    void addPanel(const std::string& text, int width, Qt::Alignment alignment);
+    int panelCount() const { return static_cast<int>(panels_.size()); }
+    // Panels are numbered from 0, as the toolkit numbers them.
+    std::string panelText(int index) const { return panels_.at(static_cast<size_t>(index)).Text; }
+    void setPanelText(int index, const std::string& text);
+    const TStatusPanel& panel(int index) const { return panels_.at(static_cast<size_t>(index)); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void dock();
+    std::vector<TStatusPanel> panels_;
+};
+
+class TTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit TTimer(QObject* parent, int interval = 1000, bool enabled = true);
+    int Interval() const { return timer_.interval(); }
+    bool Enabled() const { return timer_.isActive(); }
+    void setEnabled(bool on);
+    TNotifyEvent OnTimer;
+    // Delivers one tick as the timer would.
+    void Tick();
+
+private:
+    QTimer timer_;
+};
+
+// A picture stretched to the control's size.
+class TImage : public TControl<QLabel> {
+    Q_OBJECT
+public:
+    TImage(QWidget* parent, int left, int top, int width, int height);
+    void setPicture(const QPixmap& pixmap);
+    TNotifyEvent OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+};
+
+} // namespace vcl
+
+namespace rtl {
+// Local time of day in the locale's long time format: hours, minutes, seconds.
+std::string TimeToStr();
+std::string TimeToStr(const QTime& time);
+} // namespace rtl

@@ -1,0 +1,59 @@
+// The help engine as the program sees it: requests by file name and command,
+// carried out by our own help viewer, zelmo-help, in a process of its own.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace rtl {
+
+// Command numbers of help requests.
+inline constexpr unsigned HELP_CONTEXT = 1;   // data: the context number
+inline constexpr unsigned HELP_QUIT = 2;      // data: 0
+inline constexpr unsigned HELP_CONTENTS = 3;  // data: 0
+inline constexpr unsigned HELP_COMMAND = 258; // data: pointer to a NUL-terminated
+                                              // UTF-8 command, e.g. JumpID("","vorb_add")
+
+// Sends one help request for the help file `file` (a name without folder,
+// letter case ignored). True when the viewer accepted it. Never shows a
+// message; waits a few seconds at most.
+bool WinHelpA(QWidget* owner, const std::string& file, unsigned command, quintptr data);
+
+using WinHelpHandler =
+    std::function<bool(QWidget* owner, const std::string& file, unsigned command, quintptr data)>;
+
+// Puts a handler in place of the viewer, for tests; an empty one brings the
+// viewer back.
+void setWinHelpHandler(WinHelpHandler handler);
+
+// The path of the file called `name` in the first folder that holds one,
+// letter case ignored; empty when there is none. A name with a folder part
+// and relative folders are refused, so the working folder never counts.
+QString findHelpFile(const QString& name, const QStringList& folders);
+
+// Where and how the default handler reaches the viewer.
+struct HelpViewerSettings {
+    QStringList fileFolders;   // searched for the help file, in order
+    QStringList viewerFolders; // searched for zelmo-help, in order
+    QString serverName;        // the viewer's local socket
+    int startTimeoutMs = 3000; // for a viewer just started to take requests
+    int answerTimeoutMs = 3000;
+    // Starts the viewer without waiting for it; false when it cannot start.
+    std::function<bool(const QString& program, const QStringList& arguments)> startViewer;
+};
+
+// The program's folder first, then the installed folders.
+HelpViewerSettings defaultHelpViewerSettings();
+
+// What the default handler does, with the settings given: finds the file,
+// starts the viewer if none runs (never for HELP_QUIT) and sends the request.
+bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& file,
+                      unsigned command, quintptr data);
+
+} // namespace rtl

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the given role needs, where they are missing.
+# Usage: scripts/deps.sh run|test
+set -euo pipefail
+
+role=${1:-test}
+packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core xdg-utils)
+if [ "$role" = test ]; then
+    packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

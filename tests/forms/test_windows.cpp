@@ -1,0 +1,648 @@
+// Drives the real windows the way a pupil does: from the main menu through
+// the options dialog into the exercise window and back, and the prime
+// factorisation window.
+#include <QClipboard>
+#include <QtTest>
+
+#include <functional>
+#include <set>
+
+#include "app/unit1.h"
+#include "engine/unit4.h"
+#include "platform/application.h"
+#include "platform/winhelp.h"
+#include "promo/unit6.h"
+#include "tools/unit2.h"
+#include "ui/unit3.h"
+#include "ui/unit5.h"
+
+using namespace vcl;
+
+namespace {
+
+struct Box {
+    std::string text, caption;
+    int flags;
+};
+
+// Runs fn inside whatever modal loop is running once control returns to
+// the event loop.
+void later(std::function<void()> fn)
+{
+    QTimer::singleShot(0, qApp, std::move(fn));
+}
+
+int right(const QWidget* w)
+{
+    return w->x() + w->width();
+}
+
+} // namespace
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+
+    std::vector<Box> boxes;
+
+    // Opens the options dialog through a drill button, runs body inside it,
+    // and leaves it through "&Abbrechen".
+    void inDrill(TButton* drillButton, const std::function<void()>& body)
+    {
+        bool ran = false;
+        later([&] {
+            ran = true;
+            body();
+            if (Form3->isModal()) Form3->Button2->click();
+        });
+        drillButton->click();
+        QVERIFY(ran);
+    }
+
+    // In the options dialog: starts the exercises with the given texts and
+    // runs body inside the exercise window, which "&Abbruch" then closes.
+    void inExercise(const std::string& terme, const std::string& nenner, const std::function<void()>& body)
+    {
+        bool ran = false;
+        Form3->ComboBox1->setTextStd(terme);
+        Form3->ComboBox2->setTextStd(nenner);
+        later([&] {
+            ran = true;
+            body();
+            if (Form5->isModal()) Form5->Button2->click();
+        });
+        Form3->Button1->click();
+        QVERIFY(ran);
+    }
+
+    static void typeAnswer(const QString& z, const QString& n)
+    {
+        Form5->Edit1->setText(z);
+        Form5->Edit2->setText(n);
+        QTest::keyRelease(Form5->Edit1, Qt::Key_Return);
+    }
+
+    static void nextExercise() { QTest::keyRelease(Form5->Edit2, Qt::Key_Enter); }
+
+private slots:
+    void initTestCase()
+    {
+        // The offscreen platform cannot stack windows; its complaints are noise here.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+            if (msg.contains("This plugin does not support")) return;
+            if (type == QtFatalMsg) abort();
+            fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
+        });
+        rtl::SetCommandLine({"zelmo", "adfree"});
+        rtl::RandSeed(20261215);
+        int argc = 0;
+        Application.Initialize(argc, nullptr);
+        Application.Title = "Vadivaduvevud";
+        Application.HelpFile = "Zelmo.hlp";
+        Unit4::primzahlen_berechnen();
+        Unit4::rechenzeichen_setzen();
+        Application.CreateForm(Form1);
+        Application.CreateForm(Form2);
+        Application.CreateForm(Form3);
+        Application.CreateForm(Form5);
+        Application.CreateForm(Form6);
+        Application.setMessageBoxHandler([this](const std::string& t, const std::string& c, int f) {
+            boxes.push_back({t, c, f});
+            return IDOK;
+        });
+        rtl::setWinHelpHandler([](QWidget*, const std::string&, unsigned, quintptr) { return true; });
+        Form1->Show();
+        // A stuck modal loop must fail the run, not hang it.
+        auto* watchdog = new QTimer(this);
+        watchdog->setSingleShot(true);
+        connect(watchdog, &QTimer::timeout, [] { qFatal("a modal window did not close"); });
+        watchdog->start(240000);
+    }
+
+    void cleanupTestCase() { Application.Reset(); }
+
+    void init() { boxes.clear(); }
+
+    void roadOfOneExercise()
+    {
+        QVERIFY(Form1->isVisible());
+        inDrill(Form1->Button6, [&] {
+            QVERIFY(!Form1->isVisible());
+            QVERIFY(Form3->isVisible());
+            QVERIFY(!Form1->isEnabled());
+            QCOMPARE(Form3->windowTitle(), QString("Optionen zur Übung von gemischten Aufgaben"));
+            QCOMPARE(Form3->ComboBox1->ItemCount(), 4);
+            QCOMPARE(Form3->ComboBox1->Text(), std::string("2"));
+            QCOMPARE(Form3->ComboBox2->Text(), std::string("10"));
+            inExercise("4", "10", [&] {
+                QVERIFY(!Form3->isVisible());
+                QVERIFY(Form5->isVisible());
+                QVERIFY(!Form3->isEnabled());
+                QVERIFY(!Form6->isEnabled());
+                QCOMPARE(Form3->ComboBox2->Text(), std::string("20"));
+                QCOMPARE(Form5->windowTitle(), QString("Übung von gemischten Aufgaben"));
+                QVERIFY(Unit5::wartet_auf_ergebnis);
+                QCOMPARE(Form5->Button1->text(), QString("&Ergebnis"));
+                QCOMPARE(Form5->StatusBar1->panelText(1), std::string("Wartet auf Ergebnis"));
+                QCOMPARE(Form5->StatusBar1->panelText(2), std::string(""));
+                QVERIFY(Form5->zaehler4->isVisible());
+                QVERIFY(!Form5->zaehler5->isVisible());
+                QVERIFY(!Form5->ganz->isVisible());
+                QCOMPARE(Form5->focusWidget(), static_cast<QWidget*>(Form5->Edit1));
+
+                const auto& a = Unit4::aufgabe;
+                typeAnswer(QString::number(a.ergebnis_zaehler), QString::number(a.ergebnis_nenner));
+                QVERIFY(!Unit5::wartet_auf_ergebnis);
+                QCOMPARE(Form5->Label1->text(), QString("RICHTIG"));
+                QCOMPARE(Form5->Label1->fontColor(), QColor(0, 128, 0));
+                QCOMPARE(Form5->StatusBar1->panelText(0), std::string("1 von 1 gleich 100%"));
+                QCOMPARE(Form5->StatusBar1->panelText(1), std::string("Fertig für Aufgabe"));
+                QCOMPARE(Form5->StatusBar1->panelText(2), std::string("Richtig"));
+                QCOMPARE(Form5->Button1->text(), QString("&Weiter"));
+                QVERIFY(Form5->ganz->isVisible() && Form5->vorzeichen->isVisible());
+                QCOMPARE(Form5->linie_erg->isVisible(), a.gemischt_zaehler != 0);
+
+                nextExercise();
+                QVERIFY(Unit5::wartet_auf_ergebnis);
+                QCOMPARE(Form5->Label1->text(), QString(""));
+                QVERIFY(Form5->Edit1->text().isEmpty());
+                QVERIFY(!Form5->ganz->isVisible());
+            });
+            QVERIFY(!Form5->isVisible());
+            QVERIFY(Form3->isVisible());
+            QVERIFY(Form3->isEnabled());
+            QCOMPARE(Form3->ComboBox1->Text(), std::string("2"));
+            QCOMPARE(Form3->ComboBox2->Text(), std::string("10"));
+        });
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(Form1->isVisible());
+        QVERIFY(Form1->isEnabled());
+    }
+
+    void drillButtonsSetEveryModeValue_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("maxTerme");
+        QTest::addColumn<bool>("strich");
+        QTest::addColumn<bool>("punkt");
+        QTest::addColumn<QString>("optionen");
+        QTest::addColumn<QString>("uebung");
+        QTest::newRow("addition") << 3 << 5 << true << false
+                                  << "Optionen zur Übung von Addition und Subtraktion"
+                                  << "Übung von Addition und Subtraktion";
+        QTest::newRow("multiplikation") << 4 << 3 << false << true
+                                        << "Optionen zur Übung von Multiplikation und Division"
+                                        << "Übung von Multiplikation und Division";
+        QTest::newRow("vermischt") << 6 << 5 << true << true << "Optionen zur Übung von gemischten Aufgaben"
+                                   << "Übung von gemischten Aufgaben";
+    }
+
+    void drillButtonsSetEveryModeValue()
+    {
+        QFETCH(int, button);
+        QFETCH(int, maxTerme);
+        QFETCH(bool, strich);
+        QFETCH(bool, punkt);
+        QFETCH(QString, optionen);
+        QFETCH(QString, uebung);
+        // Start from the opposite of every value, so that none is carried over.
+        Unit4::max_terme = maxTerme == 5 ? 3 : 5;
+        Unit4::strichrechnung = !strich;
+        Unit4::punktrechnung = !punkt;
+        Unit4::optionen_titel = "x";
+        Unit4::uebung_titel = "y";
+        TButton* b = button == 3 ? Form1->Button3 : button == 4 ? Form1->Button4 : Form1->Button6;
+        inDrill(b, [&] {
+            QCOMPARE(int(Unit4::max_terme), maxTerme);
+            QCOMPARE(Unit4::strichrechnung, strich);
+            QCOMPARE(Unit4::punktrechnung, punkt);
+            QCOMPARE(QString::fromStdString(Unit4::optionen_titel), optionen);
+            QCOMPARE(QString::fromStdString(Unit4::uebung_titel), uebung);
+            QCOMPARE(Form3->windowTitle(), optionen);
+            QCOMPARE(Form3->ComboBox1->ItemCount(), maxTerme == 5 ? 4 : 2);
+        });
+        // The values outlive the drill.
+        QCOMPARE(int(Unit4::max_terme), maxTerme);
+        QCOMPARE(QString::fromStdString(Unit4::uebung_titel), uebung);
+    }
+
+    void factorisationLeavesModeValues()
+    {
+        Unit4::max_terme = 3;
+        Unit4::optionen_titel = "unverändert";
+        bool ran = false;
+        later([&] {
+            ran = true;
+            QVERIFY(Form2->isVisible());
+            QVERIFY(!Form1->isVisible());
+            Form2->Button1->click();
+        });
+        Form1->Button2->click();
+        QVERIFY(ran);
+        QCOMPARE(int(Unit4::max_terme), 3);
+        QCOMPARE(Unit4::optionen_titel, std::string("unverändert"));
+        QVERIFY(Form1->isVisible());
+    }
+
+    void optionCorrections_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("terme");
+        QTest::addColumn<QString>("nenner");
+        QTest::addColumn<QString>("termeStart");
+        QTest::addColumn<QString>("nennerStart");
+        // term field
+        QTest::newRow("empty terms") << 3 << "" << "10" << "2" << "10";
+        QTest::newRow("terms 1") << 3 << "1" << "10" << "2" << "10";
+        QTest::newRow("terms 6") << 3 << "6" << "10" << "2" << "10";
+        QTest::newRow("terms letter") << 3 << "a" << "10" << "2" << "10";
+        QTest::newRow("terms blank") << 3 << " " << "10" << "2" << "10";
+        QTest::newRow("terms umlaut") << 3 << "ä" << "10" << "2" << "10";
+        QTest::newRow("add 5 stays") << 3 << "5" << "10" << "5" << "10";
+        QTest::newRow("mul 4 cut") << 4 << "4" << "10" << "3" << "10";
+        QTest::newRow("mul 5 cut") << 4 << "5" << "50" << "3" << "50";
+        QTest::newRow("mixed 4 stays") << 6 << "4" << "20" << "4" << "20";
+        // limit field
+        QTest::newRow("empty limit") << 3 << "3" << "" << "3" << "10";
+        QTest::newRow("limit 12") << 3 << "3" << "12" << "3" << "10";
+        QTest::newRow("limit 100") << 3 << "3" << "100" << "3" << "10";
+        QTest::newRow("limit 5") << 3 << "3" << "5" << "3" << "10";
+        QTest::newRow("limit 015") << 3 << "3" << "015" << "3" << "10";
+        QTest::newRow("limit blank 20") << 3 << "3" << " 20" << "3" << "10";
+        QTest::newRow("limit abc") << 3 << "3" << "abc" << "3" << "10";
+        QTest::newRow("limit 15") << 3 << "3" << "15" << "3" << "15";
+        QTest::newRow("limit 50") << 3 << "3" << "50" << "3" << "50";
+        // raise for multiplication
+        QTest::newRow("mixed 4/10") << 6 << "4" << "10" << "4" << "20";
+        QTest::newRow("mixed 4/15") << 6 << "4" << "15" << "4" << "20";
+        QTest::newRow("mixed 5/10") << 6 << "5" << "10" << "5" << "40";
+        QTest::newRow("mixed 5/30") << 6 << "5" << "30" << "5" << "40";
+        QTest::newRow("mixed 5/50") << 6 << "5" << "50" << "5" << "50";
+        QTest::newRow("mixed 3/10") << 6 << "3" << "10" << "3" << "10";
+        QTest::newRow("mul 3/10") << 4 << "3" << "10" << "3" << "10";
+        QTest::newRow("add 5/10") << 3 << "5" << "10" << "5" << "10";
+    }
+
+    void optionCorrections()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, terme);
+        QFETCH(QString, nenner);
+        QFETCH(QString, termeStart);
+        QFETCH(QString, nennerStart);
+        TButton* b = button == 3 ? Form1->Button3 : button == 4 ? Form1->Button4 : Form1->Button6;
+        inDrill(b, [&] {
+            inExercise(terme.toStdString(), nenner.toStdString(), [&] {
+                QCOMPARE(QString::fromStdString(Form3->ComboBox1->Text()), termeStart);
+                QCOMPARE(QString::fromStdString(Form3->ComboBox2->Text()), nennerStart);
+                const int n = termeStart.toInt();
+                QCOMPARE(Form5->zaehler3->isVisible(), n >= 3);
+                QCOMPARE(Form5->zaehler5->isVisible(), n == 5);
+            });
+        });
+    }
+
+    void characterLimits()
+    {
+        inDrill(Form1->Button3, [&] {
+            Form3->ComboBox1->lineEdit()->clear();
+            QTest::keyClicks(Form3->ComboBox1->lineEdit(), "45");
+            QCOMPARE(Form3->ComboBox1->Text(), std::string("4"));
+            Form3->ComboBox2->lineEdit()->clear();
+            QApplication::clipboard()->setText("12345");
+            Form3->ComboBox2->lineEdit()->paste();
+            QCOMPARE(Form3->ComboBox2->Text(), std::string("123"));
+            QCOMPARE(Form3->ComboBox2->ItemCount(), 6);
+        });
+        later([&] {
+            Form2->Edit1->clear();
+            QTest::keyClicks(Form2->Edit1, "12345");
+            QCOMPARE(Form2->Edit1->text(), QString("1234"));
+            Form2->Button1->click();
+        });
+        Form1->Button2->click();
+    }
+
+    void answerThroughTheWindow_data()
+    {
+        QTest::addColumn<int>("zaehler");
+        QTest::addColumn<int>("nenner");
+        QTest::addColumn<QString>("edit1");
+        QTest::addColumn<QString>("edit2");
+        QTest::addColumn<bool>("richtig");
+        QTest::newRow("3/4 right") << 3 << 4 << "3" << "4" << true;
+        QTest::newRow("3/4 unreduced") << 3 << 4 << "6" << "8" << false;
+        QTest::newRow("3/4 +65536") << 3 << 4 << "3" << "65540" << false;
+        QTest::newRow("-3/4 sign below") << -3 << 4 << "3" << "-4" << true;
+        QTest::newRow("2 whole") << 2 << 1 << "2" << "" << true;
+        QTest::newRow("0 over 0") << 0 << 1 << "0" << "0" << true;
+        QTest::newRow("0 and text") << 0 << 1 << "abc" << "" << false;
+        QTest::newRow("both empty") << 0 << 1 << "" << "" << false;
+    }
+
+    void answerThroughTheWindow()
+    {
+        QFETCH(int, zaehler);
+        QFETCH(int, nenner);
+        QFETCH(QString, edit1);
+        QFETCH(QString, edit2);
+        QFETCH(bool, richtig);
+        inDrill(Form1->Button3, [&] {
+            inExercise("2", "10", [&] {
+                // The solution the check compares against, set by hand.
+                Unit4::aufgabe.ergebnis_zaehler = zaehler;
+                Unit4::aufgabe.ergebnis_nenner = static_cast<uint16_t>(nenner);
+                Form5->Edit1->setText(edit1);
+                Form5->Edit2->setText(edit2);
+                Form5->Button1->click();
+                QCOMPARE(Form5->Label1->text(), richtig ? QString("RICHTIG") : QString("FALSCH"));
+                QCOMPARE(Form5->Label1->fontColor(), richtig ? QColor(0, 128, 0) : QColor(255, 0, 0));
+                QCOMPARE(Form5->StatusBar1->panelText(2), std::string(richtig ? "Richtig" : "Falsch"));
+                QCOMPARE(Form5->StatusBar1->panelText(0),
+                         std::string(richtig ? "1 von 1 gleich 100%" : "0 von 1 gleich 0%"));
+                // The fields keep the typed answer with the verdict.
+                QCOMPARE(Form5->Edit1->text(), edit1);
+            });
+        });
+    }
+
+    void scoreAcrossManyAnswers_data()
+    {
+        QTest::addColumn<int>("richtig");
+        QTest::addColumn<int>("aufgaben");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1 of 8") << 1 << 8 << "1 von 8 gleich 12%";
+        QTest::newRow("3 of 8") << 3 << 8 << "3 von 8 gleich 38%";
+        QTest::newRow("2 of 3") << 2 << 3 << "2 von 3 gleich 67%";
+        QTest::newRow("15 of 24") << 15 << 24 << "15 von 24 gleich 62%";
+    }
+
+    void scoreAcrossManyAnswers()
+    {
+        QFETCH(int, richtig);
+        QFETCH(int, aufgaben);
+        QFETCH(QString, text);
+        inDrill(Form1->Button6, [&] {
+            inExercise("3", "20", [&] {
+                for (int i = 0; i < aufgaben; ++i) {
+                    const auto& a = Unit4::aufgabe;
+                    if (i < richtig)
+                        typeAnswer(QString::number(a.ergebnis_zaehler), QString::number(a.ergebnis_nenner));
+                    else
+                        typeAnswer("x", "");
+                    nextExercise();
+                }
+                QCOMPARE(QString::fromStdString(Form5->StatusBar1->panelText(0)), text);
+                QCOMPARE(Unit5::anzahl_aufgaben, uint32_t(aufgaben));
+            });
+            // A new opening starts counting from 0; the old score stays shown
+            // until the first check.
+            inExercise("2", "10", [&] {
+                QCOMPARE(Unit5::anzahl_aufgaben, 0u);
+                QCOMPARE(QString::fromStdString(Form5->StatusBar1->panelText(0)), text);
+                typeAnswer("x", "");
+                QCOMPARE(Form5->StatusBar1->panelText(0), std::string("0 von 1 gleich 0%"));
+            });
+        });
+    }
+
+    void layoutRelations_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("terme");
+        QTest::addColumn<QString>("nenner");
+        QTest::newRow("add 2/10") << 3 << "2" << "10";
+        QTest::newRow("add 5/50") << 3 << "5" << "50";
+        QTest::newRow("mul 3/50") << 4 << "3" << "50";
+        QTest::newRow("mixed 5/50") << 6 << "5" << "50";
+    }
+
+    void layoutRelations()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, terme);
+        QFETCH(QString, nenner);
+        TButton* b = button == 3 ? Form1->Button3 : button == 4 ? Form1->Button4 : Form1->Button6;
+        const QFontMetrics richtigMetrics(Form5->Label1->font());
+        inDrill(b, [&] {
+            inExercise(terme.toStdString(), nenner.toStdString(), [&] {
+                const int n = terme.toInt();
+                TLabel* z[] = {Form5->zaehler1, Form5->zaehler2, Form5->zaehler3, Form5->zaehler4, Form5->zaehler5};
+                TLabel* nn[] = {Form5->nenner1, Form5->nenner2, Form5->nenner3, Form5->nenner4, Form5->nenner5};
+                TBevel* l[] = {Form5->linie1, Form5->linie2, Form5->linie3, Form5->linie4, Form5->linie5};
+                TLabel* o[] = {Form5->operation1, Form5->operation2, Form5->operation3, Form5->operation4};
+                for (int round = 0; round < 40; ++round) {
+                    const auto& a = Unit4::aufgabe;
+                    QCOMPARE(z[0]->x(), 16);
+                    for (int k = 0; k < n; ++k) {
+                        QCOMPARE(z[k]->text(), QString::number(a.anzeige_zaehler[k + 1]));
+                        QCOMPARE(nn[k]->text(), QString::number(a.anzeige_nenner[k + 1]));
+                        QCOMPARE(z[k]->x(), nn[k]->x());
+                        QCOMPARE(l[k]->x(), nn[k]->x());
+                        QCOMPARE(l[k]->width(), std::max(z[k]->width(), nn[k]->width()));
+                        QVERIFY(z[k]->isVisible() && nn[k]->isVisible() && l[k]->isVisible());
+                        if (k > 0) {
+                            const TLabel* op = o[k - 1];
+                            QVERIFY(op->isVisible());
+                            QVERIFY(op->width() >= 10);
+                            QCOMPARE(op->x() - right(l[k - 1]), op->width());
+                            QCOMPARE(nn[k]->x() - right(op), op->width());
+                        }
+                    }
+                    QCOMPARE(Form5->gleich->x(), right(l[n - 1]) + 10);
+                    QVERIFY(Form5->gleich->width() >= 12);
+                    QCOMPARE(Form5->Edit1->x(), right(Form5->gleich) + 10);
+                    QCOMPARE(Form5->Edit2->x(), Form5->Edit1->x());
+                    QCOMPARE(Form5->gleich2->x(), right(Form5->linie_edit) + 10);
+                    QCOMPARE(Form5->vorzeichen->x(), right(Form5->gleich2) + 10);
+                    QCOMPARE(Form5->ganz->x(), right(Form5->vorzeichen) + 5);
+                    QCOMPARE(Form5->zaehler->x(), right(Form5->ganz) + 5);
+                    QCOMPARE(Form5->linie_erg->width(), std::max(Form5->zaehler->width(), Form5->nenner->width()));
+                    const int verdictRight = Form5->Label1->x() + richtigMetrics.horizontalAdvance("RICHTIG");
+                    QCOMPARE(Form5->Width(), std::max(verdictRight, right(Form5->linie_erg)) + 16);
+                    // Everything of the row fits into the window.
+                    QVERIFY(right(Form5->linie_erg) < Form5->width());
+                    typeAnswer("", "");
+                    nextExercise();
+                }
+            });
+        });
+    }
+
+    void solutionParts()
+    {
+        // Searches the exercises for the three shapes of a solution.
+        bool sawZero = false, sawWhole = false, sawProper = false;
+        inDrill(Form1->Button3, [&] {
+            inExercise("2", "10", [&] {
+                for (int i = 0; i < 5000 && !(sawZero && sawWhole && sawProper); ++i) {
+                    const auto& a = Unit4::aufgabe;
+                    typeAnswer("", "");
+                    const QString sign = Form5->vorzeichen->text(), whole = Form5->ganz->text(),
+                                  num = Form5->zaehler->text(), den = Form5->nenner->text();
+                    QVERIFY(Form5->ganz->isVisible());
+                    if (a.ergebnis_zaehler == 0) {
+                        sawZero = true;
+                        QCOMPARE(sign, QString(" "));
+                        QCOMPARE(whole, QString("0"));
+                        QVERIFY(num.isEmpty() && den.isEmpty());
+                        QVERIFY(!Form5->linie_erg->isVisible());
+                    } else if (a.ergebnis_nenner == 1 && a.ergebnis_zaehler > 0) {
+                        sawWhole = true;
+                        QCOMPARE(sign, QString(" "));
+                        QCOMPARE(whole, QString::number(a.ergebnis_zaehler));
+                        QVERIFY(num.isEmpty() && den.isEmpty());
+                        QVERIFY(!Form5->linie_erg->isVisible());
+                    } else if (a.ergebnis_zaehler < 0 && -a.ergebnis_zaehler < a.ergebnis_nenner) {
+                        sawProper = true;
+                        QCOMPARE(sign, QString("-"));
+                        QCOMPARE(whole, QString(""));
+                        QCOMPARE(Form5->ganz->width(), QFontMetrics(Form5->ganz->font()).horizontalAdvance(' '));
+                        QCOMPARE(num, QString::number(-a.ergebnis_zaehler));
+                        QCOMPARE(den, QString::number(a.ergebnis_nenner));
+                        QVERIFY(Form5->linie_erg->isVisible());
+                    }
+                    nextExercise();
+                }
+            });
+        });
+        QVERIFY(sawZero && sawWhole && sawProper);
+    }
+
+    void helpAndAbortKeepState()
+    {
+        inDrill(Form1->Button4, [&] {
+            inExercise("3", "10", [&] {
+                Form5->Button3->click();
+                QVERIFY(Unit5::wartet_auf_ergebnis);
+                QVERIFY(Form5->isVisible());
+                // Esc and the window's close command leave the drill alone.
+                QTest::keyClick(Form5->Edit1, Qt::Key_Escape);
+                QVERIFY(Form5->isVisible());
+            });
+        });
+    }
+
+    void optionsDialogKeyboardCloseCancels()
+    {
+        bool ran = false;
+        later([&] {
+            ran = true;
+            Form3->close();
+        });
+        Form1->Button3->click();
+        QVERIFY(ran);
+        QCOMPARE(Form3->ModalResult(), mrCancel);
+        QVERIFY(!Form3->isVisible());
+        QVERIFY(Form1->isVisible());
+    }
+
+    void clockWritesTheTime()
+    {
+        QCOMPARE(Form5->StatusBar1->panel(3).Alignment, Qt::Alignment(Qt::AlignRight));
+        Form5->Timer1->Tick();
+        const QString t = QString::fromStdString(Form5->StatusBar1->panelText(3));
+        QVERIFY2(t.count(':') >= 2 || t.count('.') >= 2, qPrintable(t));
+        QVERIFY(Form5->Timer1->Enabled());
+        QCOMPARE(Form5->Timer1->Interval(), 1000);
+    }
+
+    void factorisation_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("2") << "2" << "2";
+        QTest::newRow("4") << "4" << "2 x 2";
+        QTest::newRow("12") << "12" << "2 x 2 x 3";
+        QTest::newRow("360") << "360" << "2 x 2 x 2 x 3 x 3 x 5";
+        QTest::newRow("512") << "512" << "2 x 2 x 2 x 2 x 2 x 2 x 2 x 2 x 2";
+        QTest::newRow("997") << "997" << "997";
+        QTest::newRow("998") << "998" << "2 x 499";
+        QTest::newRow("999") << "999" << "3 x 3 x 3 x 37";
+        QTest::newRow("hex") << "$3E7" << "3 x 3 x 3 x 37";
+        QTest::newRow("leading blank") << " 12" << "2 x 2 x 3";
+    }
+
+    void factorisation()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, result);
+        later([&] {
+            Form2->Edit1->setText(input);
+            QTest::keyRelease(Form2->Edit1, Qt::Key_Return, Qt::ShiftModifier);
+            QCOMPARE(Form2->Label3->text(), result);
+            QVERIFY(boxes.empty());
+            Form2->Button1->click();
+        });
+        Form1->Button2->click();
+        // The next opening still shows the last number and its result.
+        later([&] {
+            QCOMPARE(Form2->Edit1->text(), input);
+            QCOMPARE(Form2->Label3->text(), result);
+            Form2->Button1->click();
+        });
+        Form1->Button2->click();
+    }
+
+    void factorisationErrors_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("flags");
+        const QString range = "Zahl x muß im Bereich 1 < x < 1000 liegen.";
+        for (const char* n : {"1", "0", "1000", "9999", "-5"})
+            QTest::newRow(n) << n << range << "Hinweis..." << MB_OK;
+        QTest::newRow("12a") << "12a" << "'12a' ist kein gültiger Integerwert." << "Vadivaduvevud"
+                             << (MB_OK | MB_ICONERROR);
+        QTest::newRow("empty") << "" << "'' ist kein gültiger Integerwert." << "Vadivaduvevud"
+                               << (MB_OK | MB_ICONERROR);
+        QTest::newRow("trailing blank") << "12 " << "'12 ' ist kein gültiger Integerwert." << "Vadivaduvevud"
+                                        << (MB_OK | MB_ICONERROR);
+    }
+
+    void factorisationErrors()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        QFETCH(int, flags);
+        later([&] {
+            Form2->Edit1->setText("6");
+            Form2->Button2->click();
+            QCOMPARE(Form2->Label3->text(), QString("2 x 3"));
+            Form2->Edit1->setText(input);
+            Form2->Button2->click();
+            QCOMPARE(boxes.size(), size_t(1));
+            QCOMPARE(QString::fromStdString(boxes[0].text), text);
+            QCOMPARE(QString::fromStdString(boxes[0].caption), caption);
+            QCOMPARE(boxes[0].flags, flags);
+            // The window stays open and keeps both texts.
+            QVERIFY(Form2->isVisible());
+            QCOMPARE(Form2->Edit1->text(), input);
+            QCOMPARE(Form2->Label3->text(), QString("2 x 3"));
+            Form2->Button1->click();
+        });
+        Form1->Button2->click();
+    }
+
+    void errorBoxFullStopRule()
+    {
+        QCOMPARE(TApplication::exceptionText("abc"), std::string("abc."));
+        QCOMPARE(TApplication::exceptionText("abc."), std::string("abc."));
+        QCOMPARE(TApplication::exceptionText("abc!"), std::string("abc!"));
+        QCOMPARE(TApplication::exceptionText("abc/"), std::string("abc/."));
+        QCOMPARE(TApplication::exceptionText(""), std::string("."));
+    }
+
+    void endButtonEndsTheLoop()
+    {
+        bool ended = false;
+        later([&] { Form1->Button1->click(); });
+        later([&] { ended = Application.Terminated(); });
+        QTest::qWait(20);
+        QVERIFY(ended);
+    }
+};
+
+QTEST_MAIN(WindowsTest)
+#include "test_windows.moc"

@@ -1,0 +1,380 @@
+// The help viewer without its socket: the shipped help file, the handling of
+// each kind of request, the wire format and the window's navigation.
+#include "help/helpcontroller.h"
+#include "help/helpdocument.h"
+#include "help/helpprotocol.h"
+#include "help/helpwindow.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+using namespace zelmohelp;
+
+Q_DECLARE_METATYPE(zelmohelp::Request)
+
+namespace {
+
+const QString kHelpFile = QStringLiteral(ZELMO_HELP_FILE);
+const QStringList kTopics = {
+    QStringLiteral("hilfe_allg"), QStringLiteral("Primfaktoren"), QStringLiteral("vorb_add"),
+    QStringLiteral("vorb_mul"),   QStringLiteral("vorb_gem"),     QStringLiteral("test_add"),
+};
+
+Request contentsOf(const QString& file)
+{
+    return {file, kContents, {}};
+}
+
+Request contextOf(const QString& file, const QString& number)
+{
+    return {file, kContext, number};
+}
+
+Request jumpTo(const QString& file, const QString& topic)
+{
+    return {file, kCommand, QStringLiteral("JumpID(\"\",\"%1\")").arg(topic)};
+}
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList linksIn(const QString& html)
+{
+    static const QRegularExpression re(QStringLiteral("href=\"([^\"]*)\""));
+    QStringList links;
+    for (auto it = re.globalMatch(html); it.hasNext();)
+        links << it.next().captured(1);
+    return links;
+}
+
+} // namespace
+
+class TestHelpViewer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void helpFileIsComplete();
+    void contentsReachesEveryPage();
+
+    void contents();
+    void topics_data();
+    void topics();
+    void contexts_data();
+    void contexts();
+    void notFound_data();
+    void notFound();
+    void quit();
+    void unreadableFile_data();
+    void unreadableFile();
+    void malformedCommand_data();
+    void malformedCommand();
+
+    void contextEntriesThatDoNotParseAreSkipped();
+
+    void requestRoundTrip_data();
+    void requestRoundTrip();
+    void malformedRequest_data();
+    void malformedRequest();
+
+    void windowHistory();
+    void windowNoteAndLinks();
+};
+
+void TestHelpViewer::helpFileIsComplete()
+{
+    HelpDocument doc;
+    QVERIFY(doc.load(kHelpFile));
+    QCOMPARE(doc.title(), QStringLiteral("Zelmo – Hilfe"));
+    for (const QString& topic : kTopics)
+        QVERIFY2(doc.hasPage(topic), qPrintable(topic));
+    for (int n = 1; n <= 7; ++n)
+        QVERIFY2(doc.pageForContext(n).has_value(), qPrintable(QString::number(n)));
+
+    // Every page has a heading, and every link leads to a page of the file.
+    const QString text = readAll(kHelpFile);
+    for (const QString& link : linksIn(text)) {
+        QVERIFY2(link.startsWith(QLatin1Char('#')), qPrintable(link));
+        QVERIFY2(doc.hasPage(link.mid(1)), qPrintable(link));
+    }
+    for (const QString& page : doc.pages())
+        QVERIFY2(!doc.pageTitle(page).isEmpty(), qPrintable(page));
+    // Read as UTF-8, umlauts and the sharp s survive.
+    QCOMPARE(doc.pageTitle(QStringLiteral("kuerzen")), QStringLiteral("Kürzen und Erweitern"));
+    QCOMPARE(doc.pageTitle(QStringLiteral("Primfaktoren")),
+             QStringLiteral("Zerlegung in Primfaktoren"));
+}
+
+void TestHelpViewer::contentsReachesEveryPage()
+{
+    HelpDocument doc;
+    QVERIFY(doc.load(kHelpFile));
+    // The contents page links every page directly.
+    const QStringList links = linksIn(doc.pageHtml(doc.contentsPage()));
+    for (const QString& page : doc.pages()) {
+        if (page != doc.contentsPage())
+            QVERIFY2(links.contains(QLatin1Char('#') + page), qPrintable(page));
+    }
+}
+
+void TestHelpViewer::contents()
+{
+    HelpController controller;
+    const HelpOutcome outcome = controller.handle(contentsOf(kHelpFile));
+    QVERIFY(outcome.accepted);
+    QVERIFY(!outcome.quit);
+    QCOMPARE(outcome.page, QStringLiteral("inhalt"));
+    QVERIFY(outcome.note.isEmpty());
+    QVERIFY(controller.document().pageHtml(outcome.page).contains(QStringLiteral("Zelmo – Hilfe")));
+}
+
+void TestHelpViewer::topics_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("hilfe_allg") << "hilfe_allg" << "hilfe_allg" << "Das Hauptmenü";
+    QTest::newRow("Primfaktoren") << "Primfaktoren" << "Primfaktoren" << "Zerlegung in Primfaktoren";
+    QTest::newRow("vorb_add") << "vorb_add" << "vorb_add" << "Addition und Subtraktion";
+    QTest::newRow("vorb_mul") << "vorb_mul" << "vorb_mul" << "Multiplikation und Division";
+    QTest::newRow("vorb_gem") << "vorb_gem" << "vorb_gem" << "Vermischte Aufgaben";
+    QTest::newRow("test_add") << "test_add" << "test_add" << "Das Übungsfenster";
+    // Topic names ignore letter case, as they always did.
+    QTest::newRow("other case") << "PRIMFAKTOREN" << "Primfaktoren" << "Zerlegung in Primfaktoren";
+}
+
+void TestHelpViewer::topics()
+{
+    QFETCH(QString, topic);
+    QFETCH(QString, page);
+    QFETCH(QString, heading);
+    HelpController controller;
+    const HelpOutcome outcome = controller.handle(jumpTo(kHelpFile, topic));
+    QVERIFY(outcome.accepted);
+    QCOMPARE(outcome.page, page);
+    QVERIFY(outcome.note.isEmpty());
+    QCOMPARE(controller.document().pageTitle(outcome.page), heading);
+}
+
+void TestHelpViewer::contexts_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("1 main menu") << "1" << "hilfe_allg";
+    QTest::newRow("2 end button") << "2" << "ende";
+    QTest::newRow("3 factorisation") << "3" << "Primfaktoren";
+    QTest::newRow("4 options dialog") << "4" << "optionen";
+    QTest::newRow("5 exercise window") << "5" << "test_add";
+    QTest::newRow("6 multiplication drill") << "6" << "vorb_mul";
+    QTest::newRow("7 mixed drill") << "7" << "vorb_gem";
+}
+
+void TestHelpViewer::contexts()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, page);
+    HelpController controller;
+    const HelpOutcome outcome = controller.handle(contextOf(kHelpFile, number));
+    QVERIFY(outcome.accepted);
+    QCOMPARE(outcome.page, page);
+    QVERIFY(outcome.note.isEmpty());
+}
+
+void TestHelpViewer::notFound_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::newRow("unknown topic") << jumpTo(kHelpFile, QStringLiteral("gibt_es_nicht"));
+    QTest::newRow("empty topic") << jumpTo(kHelpFile, QString());
+    QTest::newRow("context 0") << contextOf(kHelpFile, QStringLiteral("0"));
+    QTest::newRow("context 8") << contextOf(kHelpFile, QStringLiteral("8"));
+    QTest::newRow("context -1") << contextOf(kHelpFile, QStringLiteral("-1"));
+}
+
+void TestHelpViewer::notFound()
+{
+    QFETCH(Request, request);
+    HelpController controller;
+    const HelpOutcome outcome = controller.handle(request);
+    // Never an empty window: the contents, with a word why.
+    QVERIFY(outcome.accepted);
+    QCOMPARE(outcome.page, QStringLiteral("inhalt"));
+    QCOMPARE(outcome.note, QString::fromUtf8(kTopicNotFound));
+}
+
+void TestHelpViewer::quit()
+{
+    HelpController controller;
+    const HelpOutcome outcome = controller.handle({kHelpFile, kQuit, {}});
+    QVERIFY(outcome.accepted);
+    QVERIFY(outcome.quit);
+    QVERIFY(outcome.page.isEmpty());
+}
+
+void TestHelpViewer::unreadableFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not UTF-8") << QByteArray("<meta name=\"zelmo-contents\" content=\"a\">"
+                                             "<section id=\"a\"><h1>Gr\xfc\xdf</h1></section>");
+    QTest::newRow("no contents page") << QByteArray("<section id=\"a\"><h1>A</h1></section>");
+    QTest::newRow("contents page missing")
+        << QByteArray("<meta name=\"zelmo-contents\" content=\"b\"><section id=\"a\">A</section>");
+}
+
+void TestHelpViewer::unreadableFile()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("zelmo.hlp"));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    HelpController controller;
+    QVERIFY(!controller.handle(contentsOf(path)).accepted);
+    QVERIFY(!controller.handle(contextOf(path, QStringLiteral("1"))).accepted);
+    QVERIFY(!controller.handle(jumpTo(path, QStringLiteral("vorb_add"))).accepted);
+    // Quitting needs no file.
+    QVERIFY(controller.handle({path, kQuit, {}}).quit);
+}
+
+void TestHelpViewer::malformedCommand_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::newRow("other macro") << Request{kHelpFile, kCommand, "Contents()"};
+    QTest::newRow("cut off") << Request{kHelpFile, kCommand, "JumpID(\"\",\"vorb_a"};
+    QTest::newRow("one argument") << Request{kHelpFile, kCommand, "JumpID(\"vorb_add\")"};
+    QTest::newRow("another file") << Request{kHelpFile, kCommand, "JumpID(\"andere.hlp\",\"vorb_add\")"};
+    QTest::newRow("context not a number") << Request{kHelpFile, kContext, "vier"};
+    QTest::newRow("unknown command") << Request{kHelpFile, 4, "0"};
+}
+
+void TestHelpViewer::malformedCommand()
+{
+    QFETCH(Request, request);
+    HelpController controller;
+    QVERIFY(!controller.handle(request).accepted);
+}
+
+void TestHelpViewer::contextEntriesThatDoNotParseAreSkipped()
+{
+    HelpDocument doc;
+    QVERIFY(doc.parse(QStringLiteral(
+        "<meta content=\"start\" name=\"zelmo-contents\">"
+        "<meta name=\"zelmo-context\" content=\" 1 = a ; x=b; 3= ;4=fehlt;5=b\">"
+        "<section id=\"start\"><h1>Inhalt</h1></section>"
+        "<section id=\"a\"><h1>A</h1></section><section id=\"b\"><h1>B</h1></section>")));
+    QCOMPARE(doc.contentsPage(), QStringLiteral("start"));
+    QCOMPARE(doc.pageForContext(1), std::optional<QString>(QStringLiteral("a")));
+    QCOMPARE(doc.pageForContext(5), std::optional<QString>(QStringLiteral("b")));
+    QVERIFY(!doc.pageForContext(3).has_value());
+    QVERIFY(!doc.pageForContext(4).has_value()); // names a page that is not there
+}
+
+void TestHelpViewer::requestRoundTrip_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::newRow("jump") << Request{"/opt/zelmo/zelmo.hlp", kCommand, "JumpID(\"\",\"vorb_add\")"};
+    QTest::newRow("odd path") << Request{"/tmp/a b%0A\nÜbung/Zelmo.hlp", kContents, ""};
+    QTest::newRow("context") << Request{"/x/zelmo.hlp", kContext, "-7"};
+}
+
+void TestHelpViewer::requestRoundTrip()
+{
+    QFETCH(Request, request);
+    const QByteArray bytes = encodeRequest(request);
+    QVERIFY(requestComplete(bytes));
+    QVERIFY(!requestComplete(bytes.chopped(1)));
+    const auto decoded = decodeRequest(bytes);
+    QVERIFY(decoded.has_value());
+    QCOMPARE(*decoded, request);
+}
+
+void TestHelpViewer::malformedRequest_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("wrong greeting") << QByteArray("hallo\n/x.hlp\n3\n\n");
+    QTest::newRow("too few lines") << QByteArray("zelmo-help/1\n/x.hlp\n3\n");
+    QTest::newRow("too many lines") << QByteArray("zelmo-help/1\n/x.hlp\n3\n\n\n");
+    QTest::newRow("command not a number") << QByteArray("zelmo-help/1\n/x.hlp\ndrei\n\n");
+    QTest::newRow("too large")
+        << QByteArray("zelmo-help/1\n/x.hlp\n258\n" + QByteArray(kMaxRequestSize, 'a') + "\n");
+}
+
+void TestHelpViewer::malformedRequest()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!decodeRequest(bytes).has_value());
+}
+
+void TestHelpViewer::windowHistory()
+{
+    HelpController controller;
+    HelpWindow window;
+    const auto present = [&](const Request& request) {
+        window.present(controller.document(), controller.handle(request));
+    };
+
+    present(contentsOf(kHelpFile));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Zelmo – Hilfe"));
+    QCOMPARE(window.currentPage(), QStringLiteral("inhalt"));
+
+    present(jumpTo(kHelpFile, QStringLiteral("vorb_add")));
+    present(contextOf(kHelpFile, QStringLiteral("3")));
+    QCOMPARE(window.currentPage(), QStringLiteral("Primfaktoren"));
+    QVERIFY(window.browser()->toPlainText().contains(QStringLiteral("360 = 2 x 2 x 2 x 3 x 3 x 5")));
+
+    window.back();
+    QCOMPARE(window.currentPage(), QStringLiteral("vorb_add"));
+    QVERIFY(window.browser()->toPlainText().startsWith(QStringLiteral("Addition und Subtraktion")));
+    window.back();
+    window.back(); // nothing before the first page
+    QCOMPARE(window.currentPage(), QStringLiteral("inhalt"));
+    window.forward();
+    QCOMPARE(window.currentPage(), QStringLiteral("vorb_add"));
+
+    // A new page from the middle of the history drops what lay ahead.
+    window.contents();
+    window.forward();
+    QCOMPARE(window.currentPage(), QStringLiteral("inhalt"));
+    window.back();
+    QCOMPARE(window.currentPage(), QStringLiteral("vorb_add"));
+}
+
+void TestHelpViewer::windowNoteAndLinks()
+{
+    HelpController controller;
+    HelpWindow window;
+    window.present(controller.document(),
+                   controller.handle(jumpTo(kHelpFile, QStringLiteral("gibt_es_nicht"))));
+    QCOMPARE(window.currentPage(), QStringLiteral("inhalt"));
+    QCOMPARE(window.note(), QString::fromUtf8(kTopicNotFound));
+    QVERIFY(!window.browser()->toPlainText().isEmpty());
+
+    // Links to other pages are followed and the note goes away; links that
+    // are not pages of the file are not.
+    emit window.browser()->anchorClicked(QUrl(QStringLiteral("#kuerzen")));
+    QCOMPARE(window.currentPage(), QStringLiteral("kuerzen"));
+    QVERIFY(window.note().isEmpty());
+    emit window.browser()->anchorClicked(QUrl(QStringLiteral("https://example.org/#inhalt")));
+    emit window.browser()->anchorClicked(QUrl(QStringLiteral("#gibt_es_nicht")));
+    QCOMPARE(window.currentPage(), QStringLiteral("kuerzen"));
+
+    // A refused request leaves the window as it is.
+    window.present(controller.document(), controller.handle(contentsOf(QStringLiteral("/gibt/es/nicht.hlp"))));
+    QCOMPARE(window.currentPage(), QStringLiteral("kuerzen"));
+}
+
+QTEST_MAIN(TestHelpViewer)
+#include "test_help_viewer.moc"

@@ -1,0 +1,140 @@
+#include "ui/unit5_pruefung.h"
+
+#include "platform/rtl.h"
+
+namespace Unit5 {
+
+bool wartet_auf_ergebnis = false;
+uint32_t anzahl_richtig = 0;
+uint32_t anzahl_aufgaben = 0;
+
+bool antwort_pruefen(const std::string& zaehler_text, const std::string& nenner_text,
+                     int32_t ergebnis_zaehler, uint16_t ergebnis_nenner)
+{
+    bool eingabefehler = false;
+    // 64 bits, so that moving the sign of -2147483648 cannot overflow.
+    int64_t zaehler = 0;
+    int64_t nenner = 0;
+    int32_t wert = 0;
+    const bool zaehler_gelesen = rtl::TryStrToInt(zaehler_text, wert);
+    if (zaehler_gelesen)
+        zaehler = wert;
+    else
+        eingabefehler = true;
+    if (rtl::TryStrToInt(nenner_text, wert))
+        nenner = wert;
+    else
+        eingabefehler = true;
+
+    if (nenner < 0) {
+        zaehler = -zaehler;
+        nenner = -nenner;
+    }
+    if (zaehler == 0) nenner = 1;
+    // A whole number may be typed without a denominator; a numerator that is
+    // not a number stays wrong.
+    if (nenner_text.empty() && zaehler_gelesen) {
+        nenner = 1;
+        eingabefehler = false;
+    }
+    return !eingabefehler && zaehler == ergebnis_zaehler && nenner == ergebnis_nenner;
+}
+
+namespace {
+
+using u128 = unsigned __int128;
+
+// A positive binary floating-point value with a 64-bit significand.
+struct Extended {
+    uint64_t m; // 2^63 <= m < 2^64
+    int e;      // value = m * 2^e
+};
+
+int bitLength(u128 v)
+{
+    int n = 0;
+    while (v) {
+        v >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+// Rounds num / den (both > 0, num < 2^100) to 64 significant bits, nearest
+// with ties to even.
+Extended roundQuotient(u128 num, u128 den)
+{
+    // Scale so that the integer quotient has 65 bits or more.
+    int shift = 0;
+    while (bitLength(num) < bitLength(den) + 66 && bitLength(num) < 127) {
+        num <<= 1;
+        --shift;
+    }
+    u128 q = num / den;
+    bool sticky = num % den != 0;
+    int excess = bitLength(q) - 64;
+    if (excess < 0) excess = 0;
+    const u128 dropped = q & ((u128(1) << excess) - 1);
+    u128 kept = q >> excess;
+    if (excess > 0) {
+        const u128 half = u128(1) << (excess - 1);
+        const bool roundUp = dropped > half || (dropped == half && (sticky || (kept & 1)));
+        if (roundUp) ++kept;
+    }
+    int e = shift + excess;
+    if (kept >> 64) {
+        kept >>= 1;
+        ++e;
+    }
+    (void)sticky;
+    return {static_cast<uint64_t>(kept), e};
+}
+
+// Nearest integer of m * 2^e, halves to even.
+uint64_t roundToInteger(Extended x)
+{
+    if (x.e >= 0) return x.m << x.e;
+    const int s = -x.e;
+    if (s > 64) return 0;
+    const u128 m = x.m;
+    const u128 kept = m >> s;
+    const u128 rest = m & ((u128(1) << s) - 1);
+    const u128 half = u128(1) << (s - 1);
+    const bool roundUp = rest > half || (rest == half && (kept & 1));
+    return static_cast<uint64_t>(kept + (roundUp ? 1 : 0));
+}
+
+} // namespace
+
+uint32_t prozent(uint32_t richtig, uint32_t aufgaben)
+{
+    if (aufgaben == 0 || richtig == 0) return 0;
+    const Extended quotient = roundQuotient(100, aufgaben);
+    // The product of the 64-bit significand and a 32-bit count is exact in
+    // 128 bits; rounding it back to 64 bits is a quotient by a power of two.
+    const u128 exact = u128(quotient.m) * richtig;
+    const int len = bitLength(exact);
+    Extended product;
+    if (len <= 64) {
+        Extended p{static_cast<uint64_t>(exact), quotient.e};
+        while (!(p.m >> 63)) {
+            p.m <<= 1;
+            --p.e;
+        }
+        product = p;
+    } else {
+        const int excess = len - 64;
+        Extended p = roundQuotient(exact, u128(1) << excess);
+        p.e += quotient.e + excess;
+        product = p;
+    }
+    return static_cast<uint32_t>(roundToInteger(product));
+}
+
+std::string statistik_text(uint32_t richtig, uint32_t aufgaben)
+{
+    return rtl::IntToStr(richtig) + " von " + rtl::IntToStr(aufgaben) + " gleich " +
+           rtl::IntToStr(prozent(richtig, aufgaben)) + "%";
+}
+
+} // namespace Unit5

@@ -1,0 +1,33 @@
+// The exercise window's state and its answer check, free of any window so
+// that they can be tested and fuzzed on their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Unit5 {
+
+// Set while an exercise is shown and its answer has not been checked.
+extern bool wartet_auf_ergebnis;
+// Answers marked right, and answers checked, since the window was last
+// shown. Wide enough that no session can make them wrap.
+extern uint32_t anzahl_richtig;
+extern uint32_t anzahl_aufgaben;
+
+// Checks the typed numerator and denominator texts against the reduced
+// solution: a negative denominator moves its sign to the numerator, a zero
+// numerator counts over any denominator, an empty denominator field makes a
+// typed whole number, and only the reduced fraction is right.
+bool antwort_pruefen(const std::string& zaehler_text, const std::string& nenner_text,
+                     int32_t ergebnis_zaehler, uint16_t ergebnis_nenner);
+
+// The score's percentage: 100 / aufgaben, times richtig, each rounded to a
+// 64-bit binary significand, then to the nearest integer with halves to
+// even. Computed exactly in integers, so every processor gives the same
+// figures. aufgaben must not be 0.
+uint32_t prozent(uint32_t richtig, uint32_t aufgaben);
+
+// "r von a gleich p%".
+std::string statistik_text(uint32_t richtig, uint32_t aufgaben);
+
+} // namespace Unit5
