@@ -72,6 +72,7 @@ void TApplication::Reset()
 {
     for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) delete *it;
     forms_.clear();
+    modalStack_.clear();
     mainForm_ = nullptr;
     activeForm_ = nullptr;
     terminated_ = false;
@@ -105,8 +106,13 @@ bool TApplication::helpTarget(std::string& file, QWidget*& owner) const
 {
     // The active window's own help file where it has one, else the
     // application's file with the main window as owner.
+    // While a modal window is open only it takes input, so it is the active
+    // one even where the window system has not reported the activation yet.
     TForm* active = activeForm_;
-    if (auto* w = qobject_cast<TForm*>(QApplication::activeWindow())) active = w;
+    if (!modalStack_.empty())
+        active = modalStack_.back();
+    else if (auto* w = qobject_cast<TForm*>(QApplication::activeWindow()))
+        active = w;
     if (active && !active->HelpFile.empty()) {
         file = active->HelpFile;
         owner = active;

@@ -101,6 +101,7 @@ private:
 
     std::unique_ptr<QApplication> ownApp_;
     std::vector<TForm*> forms_;
+    std::vector<TForm*> modalStack_;
     TForm* mainForm_ = nullptr;
     TForm* activeForm_ = nullptr;
     bool terminated_ = false;

@@ -2,8 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeySequence>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -17,12 +16,6 @@ TForm::TForm() : QWidget(nullptr, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
     setBorder(TBorderIcons::systemMenu);
-
-    // F1 asks for help by the context number of the focused control, or of
-    // the first parent that has one.
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, [this] { Application.Guard([this] { helpKey(); }); });
 }
 
 TForm::~TForm() = default;
@@ -120,6 +113,7 @@ int TForm::ShowModal()
     modalResult_ = mrNone;
     QEventLoop loop;
     modalLoop_ = &loop;
+    Application.modalStack_.push_back(this);
     Show();
     // Hiding the window does not end the modal display; only ModalResult does.
     while (modalResult_ == mrNone) {
@@ -130,6 +124,7 @@ int TForm::ShowModal()
         loop.exec();
     }
     modalLoop_ = nullptr;
+    Application.modalStack_.pop_back();
     const int result = modalResult_;
     Hide();
     for (TForm* f : disabled) f->setEnabled(true);
@@ -182,10 +177,23 @@ void TForm::closeEvent(QCloseEvent* e)
     e->ignore();
 }
 
+void TForm::keyPressEvent(QKeyEvent* e)
+{
+    // F1 reaches the window when the focused control does not use it.
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        if (!e->isAutoRepeat()) Application.Guard([this] { helpKey(); });
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void TForm::helpKey()
 {
-    QWidget* w = QApplication::focusWidget();
-    if (!w || w->window() != this) w = this;
+    // From the focused control up the chain of parents to the first
+    // non-zero help context.
+    QWidget* w = focusWidget();
+    if (!w) w = this;
     for (; w; w = w->parentWidget()) {
         const int context = helpContext(w);
         if (context != 0) {
