@@ -58,12 +58,8 @@ void rechenzeichen_setzen()
 bool ist_primzahl(uint16_t zahl)
 {
     if (zahl <= 1) return false;
-    // The table is ascending: once an entry exceeds zahl no later one can
-    // match, so the search may stop there. The generator asks this for every
-    // candidate denominator, which makes the early stop worth having.
     for (int i = 1; i <= anzahl_primzahlen; ++i) {
         if (primzahlen[i] == zahl) return true;
-        if (primzahlen[i] > zahl) return false;
     }
     return false;
 }

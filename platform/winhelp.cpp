@@ -48,8 +48,16 @@ QString findViewer(const QStringList& folders)
 
 bool startDetached(const QString& program, const QStringList& arguments)
 {
-    // Its own folder as working folder, so the viewer holds on to nothing of ours.
-    return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
+    // The viewer may outlive us: it gets its own folder as working folder and
+    // none of our standard channels, so it keeps no pipe of ours open.
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 } // namespace

@@ -121,7 +121,7 @@ bool TForm6::eventFilter(QObject* watched, QEvent* e)
     if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Move &&
         type != QEvent::Resize)
         return false;
-    if (watched == Form1 && Form1) hauptfenster_beobachten(type);
+    if (watched == Form1) hauptfenster_beobachten(type);
     if (type == QEvent::Show || type == QEvent::WindowActivate) anheben(watched);
     return false;
 }

@@ -11,7 +11,7 @@ cmake --build build/release --target zelmo zelmo-help
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Zelmo ist gebaut, kann aber nicht starten: es gibt keine grafische Anzeige (DISPLAY und WAYLAND_DISPLAY sind leer)." >&2
-    echo "No graphical display: set DISPLAY (for example run under 'xvfb-run') and start build/release/zelmo again." >&2
+    echo "No graphical display: set DISPLAY (for example run under 'xvfb-run') and start build/release/bin/zelmo again." >&2
     exit 1
 fi
-exec build/release/zelmo "$@"
+exec build/release/bin/zelmo "$@"

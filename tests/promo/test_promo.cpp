@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "platform/rtl.h"
 #include "platform/shell.h"
+#include "platform/winhelp.h"
 #include "promo/unit6.h"
 #include "tools/unit2.h"
 #include "ui/unit3.h"
@@ -70,6 +71,7 @@ private slots:
     void klickOeffnetHomepage();
     void modalesFensterSperrtPanel();
     void inhaltPasst();
+    void f1OhneHilfe();
     void shellOeffnetNurWebseiten_data();
     void shellOeffnetNurWebseiten();
 
@@ -88,6 +90,8 @@ void PromoTest::initTestCase()
     char name[] = "test_promo";
     char* argv[] = {name, nullptr};
     Application.Initialize(argc, argv);
+    Application.Title = "Vadivaduvevud";
+    Application.HelpFile = "Zelmo.hlp";
 }
 
 void PromoTest::init()
@@ -110,6 +114,7 @@ void PromoTest::cleanup()
     Form5 = nullptr;
     Form6 = nullptr;
     rtl::setShellExecuteHandler({});
+    rtl::setWinHelpHandler({});
 }
 
 void PromoTest::starten(const std::vector<std::string>& parameter)
@@ -290,6 +295,27 @@ void PromoTest::inhaltPasst()
     QVERIFY(Form6->Label4->x() + Form6->Label4->width() < Form6->Label5->x());
     QVERIFY(QFontMetrics(Form6->Label5->font()).horizontalAdvance(Form6->Label5->text()) <=
             Form6->Label5->width());
+}
+
+void PromoTest::f1OhneHilfe()
+{
+    int hilfeAnfragen = 0;
+    rtl::setWinHelpHandler([&](QWidget*, const std::string&, unsigned, quintptr) {
+        ++hilfeAnfragen;
+        return true;
+    });
+    starten({});
+    QTRY_VERIFY(Form6->isActiveWindow());
+
+    QTest::keyClick(Form6, Qt::Key_F1);
+    const int aufDemPanel = hilfeAnfragen;
+    // The same key on the main menu does ask for help.
+    Form1->activateWindow();
+    QTRY_VERIFY(Form1->isActiveWindow());
+    QTest::keyClick(Form1, Qt::Key_F1);
+
+    QCOMPARE(aufDemPanel, 0);
+    QVERIFY(hilfeAnfragen > 0);
 }
 
 void PromoTest::shellOeffnetNurWebseiten_data()
