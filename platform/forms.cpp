@@ -20,14 +20,28 @@ TForm::TForm() : QWidget(nullptr, Qt::Window)
 
 TForm::~TForm() = default;
 
+QMargins TForm::frameMargins() const
+{
+    // The window system reports a frame only while the window is shown and
+    // after it has decorated it; in between the last known frame stands in.
+    if (isVisible()) {
+        const QRect outer = frameGeometry();
+        const QRect inner = geometry();
+        const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+        if (!m.isNull()) frameMargins_ = m;
+    }
+    return frameMargins_;
+}
+
 int TForm::Left() const
 {
-    return frameGeometry().x();
+    return geometry().x() - frameMargins().left();
 }
 
 int TForm::Top() const
 {
-    return frameGeometry().y();
+    return geometry().y() - frameMargins().top();
 }
 
 void TForm::setLeft(int v)
@@ -47,17 +61,19 @@ void TForm::setClientSize(int w, int h)
 
 int TForm::frameExtraWidth() const
 {
-    return frameGeometry().width() - width();
+    const QMargins m = frameMargins();
+    return m.left() + m.right();
 }
 
 int TForm::Width() const
 {
-    return frameGeometry().width();
+    return width() + frameExtraWidth();
 }
 
 int TForm::Height() const
 {
-    return frameGeometry().height();
+    const QMargins m = frameMargins();
+    return height() + m.top() + m.bottom();
 }
 
 void TForm::setWidth(int outerWidth)
@@ -156,6 +172,12 @@ void TForm::showEvent(QShowEvent* e)
 
 void TForm::closeEvent(QCloseEvent* e)
 {
+    // A window that takes no input, because a modal one is open, is not
+    // closed either.
+    if (!isEnabled()) {
+        e->ignore();
+        return;
+    }
     if (Application.MainForm() == this) {
         e->accept();
         Application.Guard([this] { FormClose(); });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QMargins>
 #include <QWidget>
 
 #include <string>
@@ -93,6 +94,8 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     int frameExtraWidth() const;
+    QMargins frameMargins() const;
+    mutable QMargins frameMargins_;
 };
 
 } // namespace vcl

@@ -288,7 +288,7 @@ void PromoTest::inhaltPasst()
     starten({"adfree"});
 
     // The banner comes from the program's resources at its full size.
-    QCOMPARE(Form6->Image1->pixmap().size(), QSize(700, 100));
+    QCOMPARE(Form6->Image1->picture().size(), QSize(700, 100));
     // No text runs out of the window or into "zur Homepage".
     for (vcl::TLabel* l : {Form6->Label1, Form6->Label2, Form6->Label3, Form6->Label4})
         QVERIFY2(l->x() + l->width() <= Form6->ClientWidth(), qPrintable(l->text()));
