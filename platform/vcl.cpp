@@ -165,6 +165,22 @@ void TButton::Click()
     if (isEnabled() && isVisible()) click();
 }
 
+bool TButton::event(QEvent* e)
+{
+    // The access key presses the button at once, as a click does. Qt would
+    // only click 100 ms later, and by then a window opened by another key
+    // may have hidden and disabled this one: its click would still run and
+    // open a second modal window from a window that takes no input.
+    if (e->type() == QEvent::Shortcut) {
+        const auto* se = static_cast<QShortcutEvent*>(e);
+        if (!se->isAmbiguous() && se->key() == QKeySequence::mnemonic(text())) {
+            click();
+            return true;
+        }
+    }
+    return QPushButton::event(e);
+}
+
 void TButton::keyPressEvent(QKeyEvent* e)
 {
     // A focused button is pressed by Enter as well as by the space bar.
@@ -355,12 +371,21 @@ void TTimer::Tick()
 TImage::TImage(QWidget* parent, int left, int top, int width, int height) : TControl<QLabel>(parent)
 {
     setGeometry(left, top, width, height);
-    setScaledContents(true);
 }
 
 void TImage::setPicture(const QPixmap& pixmap)
 {
-    setPixmap(pixmap);
+    picture_ = pixmap;
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    // Drawn by hand: the picture keeps its colours while the window takes no
+    // input, where a disabled label would grey it.
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!picture_.isNull()) p.drawPixmap(rect(), picture_);
 }
 
 void TImage::mousePressEvent(QMouseEvent* e)

@@ -108,6 +108,7 @@ public:
     void Click();
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };
 
@@ -209,10 +210,15 @@ class TImage : public TControl<QLabel> {
 public:
     TImage(QWidget* parent, int left, int top, int width, int height);
     void setPicture(const QPixmap& pixmap);
+    const QPixmap& picture() const { return picture_; }
     TNotifyEvent OnClick;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QPixmap picture_;
 };
 
 } // namespace vcl
