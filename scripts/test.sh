@@ -33,8 +33,14 @@ if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt
     cmake --build build/fuzz -j "$jobs"
     for f in build/fuzz/fuzz/fuzz_*; do
         [ -x "$f" ] || continue
-        echo "-- $(basename "$f")"
-        "$f" -max_total_time="${ZELMO_FUZZ_SECONDS:-20}" -print_final_stats=1 2>&1 | tail -n 3
+        name=$(basename "$f")
+        echo "-- $name"
+        scratch="build/fuzz/corpus/$name"
+        mkdir -p "$scratch"
+        dict=()
+        case "$name" in fuzz_strtoint | fuzz_antwort) dict=(-dict=fuzz/fuzz_strtoint.dict) ;; esac
+        "$f" -max_total_time="${ZELMO_FUZZ_SECONDS:-20}" -timeout=10 -artifact_prefix=build/fuzz/ \
+            -print_final_stats=1 "${dict[@]}" "$scratch" "fuzz/corpus/$name" 2>&1 | tail -n 6
     done
 fi
 echo "All tests passed."
