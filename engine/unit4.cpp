@@ -58,8 +58,11 @@ void rechenzeichen_setzen()
 bool ist_primzahl(uint16_t zahl)
 {
     if (zahl <= 1) return false;
+    // The table ascends, so the search may stop at the first larger entry;
+    // the generator asks this for every candidate denominator.
     for (int i = 1; i <= anzahl_primzahlen; ++i) {
         if (primzahlen[i] == zahl) return true;
+        if (primzahlen[i] > zahl) return false;
     }
     return false;
 }
