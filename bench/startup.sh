@@ -13,15 +13,22 @@ display=:$((100 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
-sleep 1
 export DISPLAY=$display
+# The server is up once a client can ask for the root window.
+for _ in $(seq 200); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.05
+done
 
 times=()
 for _ in $(seq "$runs"); do
     start=$(date +%s%N)
     "$zelmo" adfree >/dev/null 2>&1 &
     pid=$!
-    until xdotool search --onlyvisible --name '^Zelmo 1\.1$' >/dev/null 2>&1; do sleep 0.005; done
+    until xdotool search --onlyvisible --name '^Zelmo 1\.1$' >/dev/null 2>&1; do
+        kill -0 "$pid" 2>/dev/null || { echo "zelmo ended before its main menu appeared" >&2; exit 1; }
+        sleep 0.005
+    done
     end=$(date +%s%N)
     rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
     kill "$pid"
