@@ -20,6 +20,8 @@ add_library(zelmo_forms STATIC
     platform/shell.h
     platform/winhelp.cpp
     platform/winhelp.h
+    app/start.cpp
+    app/start.h
     app/unit1.cpp
     app/unit1.h
     tools/unit2.cpp

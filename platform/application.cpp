@@ -72,6 +72,8 @@ void TApplication::Reset()
 {
     for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) delete *it;
     forms_.clear();
+    for (auto& clear : formRefs_) clear();
+    formRefs_.clear();
     modalStack_.clear();
     mainForm_ = nullptr;
     activeForm_ = nullptr;

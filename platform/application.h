@@ -45,6 +45,7 @@ public:
     {
         ref = new T();
         registerForm(ref);
+        formRefs_.push_back([&ref] { ref = nullptr; });
         ref->DoCreate();
     }
 
@@ -102,6 +103,8 @@ private:
     std::unique_ptr<QApplication> ownApp_;
     std::vector<TForm*> forms_;
     std::vector<TForm*> modalStack_;
+    // Clear the program-wide references when the windows are destroyed.
+    std::vector<std::function<void()>> formRefs_;
     TForm* mainForm_ = nullptr;
     TForm* activeForm_ = nullptr;
     bool terminated_ = false;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/start.h"
 #include "app/unit1.h"
 #include "engine/unit4.h"
 #include "platform/application.h"
@@ -92,10 +93,6 @@ private slots:
         rtl::SetCommandLine({"zelmo", "adfree"});
         int argc = 0;
         Application.Initialize(argc, nullptr);
-        Application.Title = "Vadivaduvevud";
-        Application.HelpFile = "Zelmo.hlp";
-        Unit4::primzahlen_berechnen();
-        Unit4::rechenzeichen_setzen();
         // Nothing at start-up asks for help.
         rtl::setWinHelpHandler([](QWidget* owner, const std::string& file, unsigned command, quintptr data) {
             const std::string text = command == rtl::HELP_COMMAND ? std::string(reinterpret_cast<const char*>(data))
@@ -103,11 +100,7 @@ private slots:
             requests.push_back({owner, file, command, text});
             return command != rtl::HELP_CONTENTS || contentsAccepted;
         });
-        Application.CreateForm(Form1);
-        Application.CreateForm(Form2);
-        Application.CreateForm(Form3);
-        Application.CreateForm(Form5);
-        Application.CreateForm(Form6);
+        zelmo_vorbereiten();
         Form1->Show();
         QVERIFY(requests.empty());
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "app/start.h"
 #include "app/unit1.h"
 #include "engine/unit4.h"
 #include "platform/application.h"
@@ -96,15 +97,7 @@ private slots:
         rtl::RandSeed(20261215);
         int argc = 0;
         Application.Initialize(argc, nullptr);
-        Application.Title = "Vadivaduvevud";
-        Application.HelpFile = "Zelmo.hlp";
-        Unit4::primzahlen_berechnen();
-        Unit4::rechenzeichen_setzen();
-        Application.CreateForm(Form1);
-        Application.CreateForm(Form2);
-        Application.CreateForm(Form3);
-        Application.CreateForm(Form5);
-        Application.CreateForm(Form6);
+        zelmo_vorbereiten();
         Application.setMessageBoxHandler([this](const std::string& t, const std::string& c, int f) {
             boxes.push_back({t, c, f});
             return IDOK;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/start.h"
 #include "app/unit1.h"
 #include "platform/application.h"
 #include "platform/rtl.h"
@@ -90,8 +91,6 @@ void PromoTest::initTestCase()
     char name[] = "test_promo";
     char* argv[] = {name, nullptr};
     Application.Initialize(argc, argv);
-    Application.Title = "Vadivaduvevud";
-    Application.HelpFile = "Zelmo.hlp";
 }
 
 void PromoTest::init()
@@ -108,11 +107,6 @@ void PromoTest::init()
 void PromoTest::cleanup()
 {
     Application.Reset();
-    Form1 = nullptr;
-    Form2 = nullptr;
-    Form3 = nullptr;
-    Form5 = nullptr;
-    Form6 = nullptr;
     rtl::setShellExecuteHandler({});
     rtl::setWinHelpHandler({});
 }
@@ -122,11 +116,7 @@ void PromoTest::starten(const std::vector<std::string>& parameter)
     std::vector<std::string> zeile{"zelmo"};
     zeile.insert(zeile.end(), parameter.begin(), parameter.end());
     rtl::SetCommandLine(zeile);
-    Application.CreateForm(Form1);
-    Application.CreateForm(Form2);
-    Application.CreateForm(Form3);
-    Application.CreateForm(Form5);
-    Application.CreateForm(Form6);
+    zelmo_vorbereiten();
     // What the event loop does first.
     Form1->Show();
 }

@@ -1,0 +1,24 @@
+#include "app/start.h"
+
+#include "app/unit1.h"
+#include "engine/unit4.h"
+#include "platform/application.h"
+#include "promo/unit6.h"
+#include "tools/unit2.h"
+#include "ui/unit3.h"
+#include "ui/unit5.h"
+
+void zelmo_vorbereiten()
+{
+    Application.Title = "Vadivaduvevud";
+    Application.HelpFile = "Zelmo.hlp";
+    Unit4::primzahlen_berechnen();
+    Unit4::rechenzeichen_setzen();
+    // The first window created is the main window; creating it reads the
+    // command line.
+    Application.CreateForm(Form1);
+    Application.CreateForm(Form2);
+    Application.CreateForm(Form3);
+    Application.CreateForm(Form5);
+    Application.CreateForm(Form6);
+}
