@@ -118,7 +118,11 @@ public:
     TEdit(QWidget* parent, int left, int top, int width, int height, const QFont& font);
     std::string Text() const { return toStd(text()); }
     void setTextStd(const std::string& s) { setText(toQ(s)); }
-    void Clear() { clear(); }
+    // Empties the field and its undo history, as setting a text does.
+    // QLineEdit::clear() is itself an edit to undo: the answer fields,
+    // emptied for every exercise, would keep every answer ever typed, and
+    // Ctrl+Z would bring the last one back.
+    void Clear() { setText(QString()); }
     int MaxLength() const { return maxLength(); }
     void setMaxLength(int n);
     TKeyEvent OnKeyUp;
