@@ -113,8 +113,9 @@ bool TApplication::helpTarget(std::string& file, QWidget*& owner) const
     TForm* active = activeForm_;
     if (!modalStack_.empty())
         active = modalStack_.back();
-    else if (auto* w = qobject_cast<TForm*>(QApplication::activeWindow()))
+    else if (auto* w = qobject_cast<TForm*>(QApplication::activeWindow()); w && w->isVisible())
         active = w;
+    if (active && !active->isVisible()) active = nullptr;
     if (active && !active->HelpFile.empty()) {
         file = active->HelpFile;
         owner = active;
@@ -142,7 +143,12 @@ bool TApplication::HelpJump(const std::string& topic)
 {
     if (!HelpCommand(rtl::HELP_CONTENTS, 0)) return false;
     std::string command = "JumpID(\"\",\"" + topic + "\")";
-    if (command.size() > 255) command.resize(255);
+    if (command.size() > 255) {
+        // Cut at 255 bytes, but never inside a multi-byte character.
+        std::size_t cut = 255;
+        while (cut > 0 && (static_cast<unsigned char>(command[cut]) & 0xC0) == 0x80) --cut;
+        command.resize(cut);
+    }
     return HelpCommand(rtl::HELP_COMMAND, reinterpret_cast<quintptr>(command.c_str()));
 }
 
