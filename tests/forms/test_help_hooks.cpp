@@ -12,6 +12,7 @@
 #include "promo/unit6.h"
 #include "tools/unit2.h"
 #include "ui/unit3.h"
+#include "tests/support/quiet_log.h"
 #include "ui/unit5.h"
 
 using namespace vcl;
@@ -85,11 +86,7 @@ class HelpHooksTest : public QObject {
 private slots:
     void initTestCase()
     {
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-            if (msg.contains("This plugin does not support")) return;
-            if (type == QtFatalMsg) abort();
-            fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
-        });
+        quietOffscreenLog();
         rtl::SetCommandLine({"zelmo", "adfree"});
         int argc = 0;
         Application.Initialize(argc, nullptr);

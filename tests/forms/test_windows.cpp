@@ -15,6 +15,7 @@
 #include "promo/unit6.h"
 #include "tools/unit2.h"
 #include "ui/unit3.h"
+#include "tests/support/quiet_log.h"
 #include "ui/unit5.h"
 
 using namespace vcl;
@@ -87,12 +88,7 @@ class WindowsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // The offscreen platform cannot stack windows; its complaints are noise here.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-            if (msg.contains("This plugin does not support")) return;
-            if (type == QtFatalMsg) abort();
-            fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
-        });
+        quietOffscreenLog();
         rtl::SetCommandLine({"zelmo", "adfree"});
         rtl::RandSeed(20261215);
         int argc = 0;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/quiet_log.h"
 #include "app/start.h"
 #include "app/unit1.h"
 #include "engine/unit4.h"
@@ -92,17 +93,10 @@ struct Recorder {
     }
 };
 
-// Once per process: the application object and a quiet log. The offscreen
-// platform cannot stack windows and says so on every raise.
+// Once per process: the application object and a quiet log.
 inline void initialise()
 {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-        if (msg.contains(QLatin1String("This plugin does not support"))) return;
-        // Pasted text in scripts that no installed font shapes.
-        if (msg.contains(QLatin1String("OpenType support missing"))) return;
-        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
-        if (type == QtFatalMsg) abort();
-    });
+    quietOffscreenLog();
     int argc = 0;
     Application.Initialize(argc, nullptr);
 }
