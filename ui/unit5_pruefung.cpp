@@ -71,7 +71,7 @@ Extended roundQuotient(u128 num, u128 den)
         --shift;
     }
     u128 q = num / den;
-    bool sticky = num % den != 0;
+    const bool sticky = num % den != 0;
     int excess = bitLength(q) - 64;
     if (excess < 0) excess = 0;
     const u128 dropped = q & ((u128(1) << excess) - 1);
@@ -86,7 +86,6 @@ Extended roundQuotient(u128 num, u128 den)
         kept >>= 1;
         ++e;
     }
-    (void)sticky;
     return {static_cast<uint64_t>(kept), e};
 }
 
