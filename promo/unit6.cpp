@@ -1,7 +1,6 @@
 #include "promo/unit6.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QPixmap>
 #include <QUrl>
 
@@ -102,17 +101,6 @@ bool TForm6::event(QEvent* e)
         }
     }
     return TForm::event(e);
-}
-
-void TForm6::closeEvent(QCloseEvent* e)
-{
-    // The window manager's close box works while the rest of the panel
-    // is disabled; a modal window shuts that off as well.
-    if (!isEnabled()) {
-        e->ignore();
-        return;
-    }
-    TForm::closeEvent(e);
 }
 
 bool TForm6::eventFilter(QObject* watched, QEvent* e)
