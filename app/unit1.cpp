@@ -50,13 +50,6 @@ TForm1::TForm1()
     Button1->setFont(uiFont(13));
 }
 
-void TForm1::uebung_starten()
-{
-    Hide();
-    Form3->ShowModal();
-    Show();
-}
-
 void TForm1::Button3Click()
 {
     Unit4::max_terme = 5;
@@ -64,7 +57,7 @@ void TForm1::Button3Click()
     Unit4::punktrechnung = false;
     Unit4::optionen_titel = "Optionen zur Übung von Addition und Subtraktion";
     Unit4::uebung_titel = "Übung von Addition und Subtraktion";
-    uebung_starten();
+    OpenModal(Form3);
 }
 
 void TForm1::Button4Click()
@@ -74,7 +67,7 @@ void TForm1::Button4Click()
     Unit4::punktrechnung = true;
     Unit4::optionen_titel = "Optionen zur Übung von Multiplikation und Division";
     Unit4::uebung_titel = "Übung von Multiplikation und Division";
-    uebung_starten();
+    OpenModal(Form3);
 }
 
 void TForm1::Button6Click()
@@ -84,14 +77,12 @@ void TForm1::Button6Click()
     Unit4::punktrechnung = true;
     Unit4::optionen_titel = "Optionen zur Übung von gemischten Aufgaben";
     Unit4::uebung_titel = "Übung von gemischten Aufgaben";
-    uebung_starten();
+    OpenModal(Form3);
 }
 
 void TForm1::Button2Click()
 {
-    Hide();
-    Form2->ShowModal();
-    Show();
+    OpenModal(Form2);
 }
 
 void TForm1::Button5Click()

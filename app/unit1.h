@@ -26,9 +26,6 @@ public:
     void Button6Click();
     void FormCreate() override;
     void FormActivate() override;
-
-private:
-    void uebung_starten();
 };
 
 extern TForm1* Form1;

@@ -147,6 +147,13 @@ int TForm::ShowModal()
     return result;
 }
 
+void TForm::OpenModal(TForm* other)
+{
+    Hide();
+    other->ShowModal();
+    Show();
+}
+
 void TForm::setModalResult(int result)
 {
     modalResult_ = result;

@@ -68,6 +68,9 @@ public:
     // Shows the window modally: every other window of the program is disabled
     // until ModalResult is set to a non-zero value. Returns that value.
     int ShowModal();
+    // How one window opens another: it hides itself, shows the other one
+    // modally and shows itself again when that one has closed.
+    void OpenModal(TForm* other);
     int ModalResult() const { return modalResult_; }
     void setModalResult(int result);
     bool isModal() const { return modalLoop_ != nullptr; }

@@ -84,9 +84,7 @@ void TForm3::Button1Click()
         }
     }
 
-    Hide();
-    Form5->ShowModal();
-    Show();
+    OpenModal(Form5);
 }
 
 void TForm3::Button2Click()
