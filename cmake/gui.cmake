@@ -2,10 +2,19 @@
 find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets Network)
 include(GNUInstallDirs)
 
-# The program, the help viewer and the help file sit side by side in one
-# folder, in the build tree as after installation.
+# In the build tree the program, the help viewer and the help file sit side
+# by side in one folder; installed, the help file is in the data folder.
 set(ZELMO_BIN_DIR ${PROJECT_BINARY_DIR}/bin)
 set(ZELMO_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/zelmo)
+# The program gets the data folder relative to its own folder, so that an
+# installed tree works under any prefix and after a copy; only install
+# folders set absolute at configure time keep it absolute.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
+    set(ZELMO_DATA_DIR_FROM_BIN ${ZELMO_DATA_DIR})
+else()
+    file(RELATIVE_PATH ZELMO_DATA_DIR_FROM_BIN
+        /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/zelmo)
+endif()
 
 add_subdirectory(help)
 
@@ -19,6 +28,7 @@ add_library(zelmo_forms STATIC
     platform/shell.cpp
     platform/shell.h
     platform/winhelp.cpp
+    help/helpclient.cpp
     platform/winhelp.h
     app/start.cpp
     app/start.h
@@ -33,11 +43,14 @@ add_library(zelmo_forms STATIC
     promo/unit6.cpp
     promo/unit6.h
     promo/promo.qrc
+    data/icons/zelmo_icon.qrc
 )
 set_target_properties(zelmo_forms PROPERTIES AUTOMOC ON AUTORCC ON)
-target_link_libraries(zelmo_forms PUBLIC zelmo_engine Qt6::Widgets Qt6::Network)
+# The help client speaks to the viewer without Qt's network module, which
+# would load a dozen libraries more at every start.
+target_link_libraries(zelmo_forms PUBLIC zelmo_engine Qt6::Widgets)
 target_compile_definitions(zelmo_forms PRIVATE
-    ZELMO_DATA_DIR="${ZELMO_DATA_DIR}"
+    ZELMO_DATA_DIR="${ZELMO_DATA_DIR_FROM_BIN}"
     ZELMO_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}")
 
 add_executable(zelmo app/zelmo.cpp)
@@ -46,3 +59,6 @@ set_target_properties(zelmo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELMO_BIN_DIR}
 add_dependencies(zelmo zelmo-help)
 
 install(TARGETS zelmo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Desktop entry, icons, metainfo, manual page and the Debian package.
+include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)

@@ -17,7 +17,6 @@
 #include <QByteArrayList>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalSocket>
 #include <QString>
 #include <QUrl>
 
@@ -113,31 +112,8 @@ enum class Delivery {
 };
 
 // Sends one request to a running viewer and waits for its answer until the
-// deadline. Blocks the calling thread for at most that long.
-inline Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline)
-{
-    const auto remaining = [&deadline] {
-        return int(qBound(qint64(1), deadline.remainingTime(), qint64(60'000)));
-    };
-    QLocalSocket socket;
-    socket.connectToServer(server);
-    if (!socket.waitForConnected(remaining()))
-        return Delivery::NoViewer;
-
-    socket.write(encodeRequest(request));
-    socket.flush();
-    QByteArray answer;
-    while (!answer.contains('\n') && answer.size() < 64) {
-        if (socket.bytesAvailable() > 0) {
-            answer += socket.readAll();
-            continue;
-        }
-        if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState)
-            break;
-        socket.waitForReadyRead(remaining());
-    }
-    socket.abort();
-    return answer == kAnswerOk ? Delivery::Accepted : Delivery::Refused;
-}
+// deadline. Blocks the calling thread for at most that long. Defined in
+// helpclient.cpp, without Qt's network module.
+Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline);
 
 } // namespace zelmohelp

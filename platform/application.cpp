@@ -1,13 +1,22 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <cstring>
 
 #include "platform/forms.h"
 #include "platform/winhelp.h"
+
+// The window icon is compiled into the forms library; a static library needs
+// its resources registered by hand, from outside any namespace.
+static void registerIconResource()
+{
+    Q_INIT_RESOURCE(zelmo_icon);
+}
 
 namespace vcl {
 
@@ -25,6 +34,18 @@ void TApplication::Initialize(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
     QApplication::setFont(uiFont(11));
+    // The desktop entry's name, by which the desktop finds our name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.zelmo_bruchrechnen.Zelmo"));
+    // QIcon decodes its PNGs as it is made, and the window system copies the
+    // icon into each window as that is created: some milliseconds, spent once
+    // the event loop runs rather than before the first window appears.
+    registerIconResource();
+    QTimer::singleShot(0, QApplication::instance(), [] {
+        QIcon icon;
+        for (const int size : {16, 24, 32, 48, 64, 128})
+            icon.addFile(QStringLiteral(":/zelmo/icon/%1.png").arg(size), QSize(size, size));
+        QApplication::setWindowIcon(icon);
+    });
 }
 
 void TApplication::registerForm(TForm* form)

@@ -1,7 +1,11 @@
 #include "platform/forms.h"
 
+#include <QAccessibleActionInterface>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QShowEvent>
 
@@ -10,15 +14,253 @@
 
 namespace vcl {
 
+// ---- Accessibility
+//
+// Qt builds an accessible interface for an object when assistive technology,
+// or one of Qt's own updates, first asks for it. The factory below gives the
+// toolkit's own kinds theirs; everything else keeps Qt's.
+
+namespace {
+
+// The children of a form or a status bar as assistive technology sees them:
+// the controls in the order they were created, bevel lines left out as mere
+// decoration, and each stand-in text where the first of its pieces stood.
+std::vector<QObject*> accessibleChildren(const QWidget* owner)
+{
+    const auto texts = owner->findChildren<TAccessibleText*>(Qt::FindDirectChildrenOnly);
+    std::vector<QObject*> out;
+    const auto placed = [&out](const QObject* o) { return std::find(out.begin(), out.end(), o) != out.end(); };
+    for (QObject* o : owner->children()) {
+        if (auto* t = qobject_cast<TAccessibleText*>(o)) {
+            // A text without pieces stands where it was made.
+            if (t->Pieces().empty()) out.push_back(t);
+            continue;
+        }
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow()) continue;
+        const auto cover =
+            std::find_if(texts.begin(), texts.end(), [w](const TAccessibleText* t) { return t->covers(w); });
+        if (cover != texts.end()) {
+            if (!placed(*cover)) out.push_back(*cover);
+            continue;
+        }
+        if (qobject_cast<TBevel*>(w)) continue;
+        out.push_back(w);
+    }
+    return out;
+}
+
+// A form or a status bar: its children as above.
+class ContainerAccessible : public QAccessibleWidget {
+public:
+    ContainerAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+    int childCount() const override { return static_cast<int>(accessibleChildren(widget()).size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const auto children = accessibleChildren(widget());
+        if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
+        return QAccessible::queryAccessibleInterface(children[static_cast<size_t>(index)]);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child) return -1;
+        const auto children = accessibleChildren(widget());
+        const auto it = std::find(children.begin(), children.end(), child->object());
+        return it == children.end() ? -1 : static_cast<int>(it - children.begin());
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (QObject* o : accessibleChildren(widget())) {
+            QAccessibleInterface* c = QAccessible::queryAccessibleInterface(o);
+            if (c && !c->state().invisible && c->rect().contains(x, y)) return c;
+        }
+        return nullptr;
+    }
+};
+
+// A window: a dialog or not as the form says, which it may say only after
+// Qt has first asked about it.
+class FormAccessible : public ContainerAccessible {
+public:
+    explicit FormAccessible(TForm* form) : ContainerAccessible(form, form->AccessibleRole) {}
+    QAccessible::Role role() const override { return static_cast<const TForm*>(widget())->AccessibleRole; }
+};
+
+// A stand-in text: static text whose name is what a screen reader reads.
+class TextAccessible : public QAccessibleObject {
+public:
+    explicit TextAccessible(TAccessibleText* t) : QAccessibleObject(t) {}
+
+    TAccessibleText* standIn() const { return static_cast<TAccessibleText*>(object()); }
+
+    QWindow* window() const override
+    {
+        const QWidget* w = standIn()->Owner()->window();
+        return w ? w->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(standIn()->Owner()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) return toQ(standIn()->Text());
+        if (t == QAccessible::Description) return toQ(standIn()->Description());
+        return QString();
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.invisible = !standIn()->Visible();
+        s.disabled = !standIn()->Owner()->isEnabled();
+        return s;
+    }
+    QRect rect() const override
+    {
+        const QRect r = standIn()->Bounds();
+        if (r.isEmpty()) return QRect();
+        return QRect(standIn()->Owner()->mapToGlobal(r.topLeft()), r.size());
+    }
+};
+
+// A label or a picture. One with a click handler is a link that assistive
+// technology can press, as the mouse does; the others read like Qt's labels.
+class LabelAccessible : public QAccessibleWidget {
+public:
+    LabelAccessible(QLabel* w, const TNotifyEvent* onClick, QAccessible::Role plain)
+        : QAccessibleWidget(w, plain), onClick_(onClick), plain_(plain)
+    {
+    }
+
+    bool isLink() const { return onClick_ && *onClick_; }
+
+    QAccessible::Role role() const override { return isLink() ? QAccessible::Link : plain_; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty() ? static_cast<const QLabel*>(widget())->text() : name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        auto rels = QAccessibleWidget::relations(match);
+        // A label names the control it is the buddy of.
+        QWidget* buddy = static_cast<const QLabel*>(widget())->buddy();
+        if ((match & QAccessible::Labelled) && buddy)
+            rels.append({QAccessible::queryAccessibleInterface(buddy), QAccessible::Labelled});
+        return rels;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (isLink()) names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || !isLink()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        // As the mouse: not while a modal window has the window disabled.
+        if (widget()->isEnabled() && widget()->isVisible()) Application.Guard(*onClick_);
+    }
+
+private:
+    const TNotifyEvent* onClick_;
+    QAccessible::Role plain_;
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TForm::staticMetaObject.className())) {
+        return new FormAccessible(static_cast<TForm*>(object));
+    }
+    if (className == QLatin1String(TStatusBar::staticMetaObject.className()))
+        return new ContainerAccessible(static_cast<QWidget*>(object), QAccessible::StatusBar);
+    if (className == QLatin1String(TAccessibleText::staticMetaObject.className()))
+        return new TextAccessible(static_cast<TAccessibleText*>(object));
+    if (className == QLatin1String(TLabel::staticMetaObject.className())) {
+        auto* label = static_cast<TLabel*>(object);
+        return new LabelAccessible(label, &label->OnClick, QAccessible::StaticText);
+    }
+    if (className == QLatin1String(TImage::staticMetaObject.className())) {
+        auto* image = static_cast<TImage*>(object);
+        return new LabelAccessible(image, &image->OnClick, QAccessible::Graphic);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TAccessibleText::TAccessibleText(QWidget* owner, std::vector<QWidget*> pieces, std::string description,
+                                 TextFn text, RectFn rect)
+    : QObject(owner), description_(std::move(description)), text_(std::move(text)), rect_(std::move(rect))
+{
+    for (QWidget* p : pieces) pieces_.emplace_back(p);
+}
+
+bool TAccessibleText::covers(const QWidget* w) const
+{
+    return std::any_of(pieces_.begin(), pieces_.end(), [w](const QPointer<QWidget>& p) { return p == w; });
+}
+
+bool TAccessibleText::Visible() const
+{
+    if (!Owner()->isVisible() || Text().empty()) return false;
+    if (pieces_.empty()) return true;
+    return std::any_of(pieces_.begin(), pieces_.end(), [](const QPointer<QWidget>& p) { return p && !p->isHidden(); });
+}
+
+QRect TAccessibleText::Bounds() const
+{
+    if (rect_) return rect_();
+    QRect r;
+    for (const QPointer<QWidget>& p : pieces_)
+        if (p && !p->isHidden()) r |= p->geometry();
+    return r;
+}
+
+void TAccessibleText::Changed()
+{
+    if (!Visible()) return;
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+// ---- TForm
+
 TForm::TForm() : QWidget(nullptr, Qt::Window)
 {
+    // Before any control exists: a label asks for its interface already
+    // when its caption is first set.
+    QAccessible::installFactory(accessibleFactory);
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
     setBorder(TBorderIcons::systemMenu);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm()
+{
+    // Stand-in texts read the window's controls; they go before them.
+    qDeleteAll(findChildren<TAccessibleText*>(Qt::FindDirectChildrenOnly));
+}
 
 QMargins TForm::frameMargins() const
 {
@@ -174,7 +416,20 @@ bool TForm::event(QEvent* e)
 void TForm::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (!e->spontaneous()) Application.Guard([this] { FormShow(); });
+    if (e->spontaneous()) return;
+    Application.Guard([this] { FormShow(); });
+    selectFocusedText();
+}
+
+void TForm::selectFocusedText()
+{
+    // A window that opens puts the text of the field that has the focus
+    // selected, as entering the field with Tab does: typed keys replace it.
+    // A field of one character, or one that still shows the last number,
+    // would otherwise refuse or extend what the keyboard gives it.
+    QWidget* w = focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) w = combo->lineEdit();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
 }
 
 void TForm::closeEvent(QCloseEvent* e)

@@ -2,13 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyleOptionFrame>
 
 #include "platform/application.h"
+#include "platform/forms.h"
 
 namespace vcl {
 
@@ -111,9 +114,33 @@ void TLabel::setCaption(const std::string& caption)
 void TLabel::adjustWidth()
 {
     if (!AutoSize) return;
+    widthStale_ = true;
+    if (window()->isVisible()) measure();
+}
+
+void TLabel::measure() const
+{
+    if (!widthStale_) return;
+    widthStale_ = false;
+    if (!AutoSize) return;
     const QFontMetrics fm(font());
     const QString t = text().isEmpty() ? QStringLiteral(" ") : text();
-    setWidth(fm.horizontalAdvance(t));
+    auto* self = const_cast<TLabel*>(this);
+    self->resize(fm.horizontalAdvance(t), height());
+}
+
+int TLabel::Width() const
+{
+    measure();
+    return width();
+}
+
+bool TLabel::event(QEvent* e)
+{
+    // A label of a window that is being shown gets its show event before
+    // anything is drawn.
+    if (e->type() == QEvent::Show) measure();
+    return TControl<QLabel>::event(e);
 }
 
 void TLabel::setFontColor(const QColor& color)
@@ -276,13 +303,13 @@ void TBevel::paintEvent(QPaintEvent*)
 {
     // A raised line: highlight above, shadow below, in the classic button
     // colours so that a fraction bar reads clearly on the window's face.
+    // Filled, not stroked: a pen centres on the line's coordinate and would
+    // straddle two device rows at a scale of 2, half outside the control.
     QPainter p(this);
     const int w = width();
     const int y = shape_ == bsTopLine ? 0 : height() - 2;
-    p.setPen(QColor(255, 255, 255));
-    p.drawLine(0, y, w - 1, y);
-    p.setPen(QColor(128, 128, 128));
-    p.drawLine(0, y + 1, w - 1, y + 1);
+    p.fillRect(QRect(0, y, w, 1), QColor(255, 255, 255));
+    p.fillRect(QRect(0, y + 1, w, 1), QColor(128, 128, 128));
 }
 
 // ---- TStatusBar
@@ -295,16 +322,47 @@ TStatusBar::TStatusBar(QWidget* parent, int height, const QFont& font) : TContro
     dock();
 }
 
+TStatusBar::~TStatusBar()
+{
+    // The panels' texts read the panels; they go first.
+    qDeleteAll(findChildren<TAccessibleText*>(Qt::FindDirectChildrenOnly));
+}
+
 void TStatusBar::addPanel(const std::string& text, int width, Qt::Alignment alignment)
 {
+    const int index = static_cast<int>(panels_.size());
     panels_.push_back({text, width, alignment});
+    // To a screen reader each panel is a text of its own.
+    new TAccessibleText(
+        this, {}, {}, [this, index] { return panelText(index); }, [this, index] { return panelRect(index); });
     update();
 }
 
 void TStatusBar::setPanelText(int index, const std::string& text)
 {
-    panels_.at(static_cast<size_t>(index)).Text = text;
+    std::string& old = panels_.at(static_cast<size_t>(index)).Text;
+    if (old == text) return;
+    old = text;
     update();
+    const auto texts = findChildren<TAccessibleText*>(Qt::FindDirectChildrenOnly);
+    if (index < texts.size()) texts.at(index)->Changed();
+}
+
+QRect TStatusBar::panelRect(int index) const
+{
+    // A panel never cuts its text: it widens where the text needs it. The
+    // last one runs to the right end.
+    const QFontMetrics fm(font());
+    int x = 0;
+    for (size_t i = 0; i < panels_.size(); ++i) {
+        const bool last = i + 1 == panels_.size();
+        const int needed = fm.horizontalAdvance(toQ(panels_[i].Text)) + 8;
+        const int fixed = std::max(panels_[i].Width, needed);
+        const int w = last ? std::max(fixed, width() - x) : fixed;
+        if (static_cast<int>(i) == index) return QRect(x, 0, w, height());
+        x += w;
+    }
+    return QRect();
 }
 
 void TStatusBar::dock()
@@ -322,25 +380,18 @@ void TStatusBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPalette& pal = palette();
-    const QFontMetrics fm(font());
-    int x = 0;
-    for (size_t i = 0; i < panels_.size(); ++i) {
-        const bool last = i + 1 == panels_.size();
-        // A panel never cuts its text: it widens where the text needs it.
-        const int needed = fm.horizontalAdvance(toQ(panels_[i].Text)) + 8;
-        const int fixed = std::max(panels_[i].Width, needed);
-        const int w = last ? std::max(fixed, width() - x) : fixed;
-        const QRect r(x, 2, w - 2, height() - 2);
-        p.setPen(pal.color(QPalette::Dark));
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(pal.color(QPalette::Light));
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
+    for (int i = 0; i < panelCount(); ++i) {
+        const QRect cell = panelRect(i);
+        const QRect r(cell.x(), 2, cell.width() - 2, height() - 2);
+        // A sunken frame of one-pixel lines, filled so that they stay on
+        // whole device pixels at any integer scale (see TBevel).
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), pal.color(QPalette::Dark));
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), pal.color(QPalette::Dark));
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), pal.color(QPalette::Light));
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), pal.color(QPalette::Light));
         p.setPen(pal.color(QPalette::WindowText));
-        p.drawText(r.adjusted(3, 0, -3, 0), int(panels_[i].Alignment | Qt::AlignVCenter),
-                   toQ(panels_[i].Text));
-        x += w;
+        p.drawText(r.adjusted(3, 0, -3, 0), int(panels_[static_cast<size_t>(i)].Alignment | Qt::AlignVCenter),
+                   toQ(panels_[static_cast<size_t>(i)].Text));
     }
 }
 
@@ -376,7 +427,42 @@ TImage::TImage(QWidget* parent, int left, int top, int width, int height) : TCon
 void TImage::setPicture(const QPixmap& pixmap)
 {
     picture_ = pixmap;
+    pictureFile_.clear();
     update();
+}
+
+void TImage::setPictureFile(const QString& fileName)
+{
+    pictureFile_ = fileName;
+    picture_ = QPixmap();
+    update();
+}
+
+const QPixmap& TImage::picture() const
+{
+    return picture(devicePixelRatioF());
+}
+
+const QPixmap& TImage::picture(qreal devicePixelRatio) const
+{
+    // A picture file is decoded when it is first drawn or asked for, so
+    // that a window never shown never decodes it. Above a scale of 1 the
+    // file's double-resolution sibling, name@2x.ext, is taken where there
+    // is one: stretched up, the plain one would come out blurred.
+    if (pictureFile_.isEmpty()) return picture_;
+    QString wanted = pictureFile_;
+    if (devicePixelRatio > 1.0) {
+        const int dot = pictureFile_.lastIndexOf(QLatin1Char('.'));
+        const QString twice = dot < 0 ? pictureFile_ + QStringLiteral("@2x")
+                                      : pictureFile_.left(dot) + QStringLiteral("@2x") + pictureFile_.mid(dot);
+        if (QFile::exists(twice)) wanted = twice;
+    }
+    if (picture_.isNull() || loadedFile_ != wanted) {
+        picture_ = QPixmap(wanted);
+        picture_.setDevicePixelRatio(wanted == pictureFile_ ? 1.0 : 2.0);
+        loadedFile_ = wanted;
+    }
+    return picture_;
 }
 
 void TImage::paintEvent(QPaintEvent*)
@@ -385,7 +471,11 @@ void TImage::paintEvent(QPaintEvent*)
     // input, where a disabled label would grey it.
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!picture_.isNull()) p.drawPixmap(rect(), picture_);
+    // The scale of what is painted on, which is the screen's, or that of a
+    // picture the window is rendered into.
+    const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : this;
+    const QPixmap& pm = picture(target->devicePixelRatioF());
+    if (!pm.isNull()) p.drawPixmap(rect(), pm);
 }
 
 void TImage::mousePressEvent(QMouseEvent* e)

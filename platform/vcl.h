@@ -87,13 +87,21 @@ public:
     // Whether the width follows the text.
     bool AutoSize = true;
     TNotifyEvent OnClick;
+    int Width() const;
 
 protected:
+    bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
     void adjustWidth();
+    void measure() const;
+    // Measuring needs the font loaded; while the window is hidden the width
+    // is measured only when asked for or when the label is shown, which
+    // keeps font loading for the windows not yet opened off the program's
+    // start.
+    mutable bool widthStale_ = false;
 };
 
 class TButton : public TControl<QPushButton> {
@@ -177,12 +185,15 @@ class TStatusBar : public TControl<QWidget> {
     Q_OBJECT
 public:
     TStatusBar(QWidget* parent, int height, const QFont& font);
+    ~TStatusBar() override;
     void addPanel(const std::string& text, int width, Qt::Alignment alignment);
     int panelCount() const { return static_cast<int>(panels_.size()); }
     // Panels are numbered from 0, as the toolkit numbers them.
     std::string panelText(int index) const { return panels_.at(static_cast<size_t>(index)).Text; }
     void setPanelText(int index, const std::string& text);
     const TStatusPanel& panel(int index) const { return panels_.at(static_cast<size_t>(index)); }
+    // Where the panel lies, in the bar's coordinates.
+    QRect panelRect(int index) const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -214,7 +225,14 @@ class TImage : public TControl<QLabel> {
 public:
     TImage(QWidget* parent, int left, int top, int width, int height);
     void setPicture(const QPixmap& pixmap);
-    const QPixmap& picture() const { return picture_; }
+    // The picture from a file, decoded only when it is first drawn or asked
+    // for; a file name@2x.ext beside it serves screens scaled above 1.
+    void setPictureFile(const QString& fileName);
+    // The picture for the control's screen, or for a given scale.
+    const QPixmap& picture() const;
+    const QPixmap& picture(qreal devicePixelRatio) const;
+    // Whether a picture has been decoded.
+    bool pictureLoaded() const { return !picture_.isNull(); }
     TNotifyEvent OnClick;
 
 protected:
@@ -222,7 +240,9 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QPixmap picture_;
+    QString pictureFile_;
+    mutable QString loadedFile_;
+    mutable QPixmap picture_;
 };
 
 } // namespace vcl

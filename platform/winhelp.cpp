@@ -10,7 +10,7 @@
 #include <QThread>
 
 #ifndef ZELMO_DATA_DIR
-#error "ZELMO_DATA_DIR must name the installed data folder"
+#error "ZELMO_DATA_DIR must name the installed data folder, relative to the program's folder or absolute"
 #endif
 #ifndef ZELMO_INSTALL_BINDIR
 #error "ZELMO_INSTALL_BINDIR must name the installed program folder"
@@ -44,6 +44,19 @@ QString findViewer(const QStringList& folders)
             return info.absoluteFilePath();
     }
     return {};
+}
+
+// The installed data folder. Relative to the program's folder where the build
+// gave it so, so that an installation works under any prefix and as a copied
+// tree; an absolute folder is taken as it is.
+QString dataFolder(const QString& programDir)
+{
+    const QString folder = QStringLiteral(ZELMO_DATA_DIR);
+    if (QDir::isAbsolutePath(folder))
+        return folder;
+    if (programDir.isEmpty())
+        return {};
+    return QDir::cleanPath(programDir + QLatin1Char('/') + folder);
 }
 
 bool startDetached(const QString& program, const QStringList& arguments)
@@ -104,7 +117,7 @@ HelpViewerSettings defaultHelpViewerSettings()
     const QString programDir =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     HelpViewerSettings settings;
-    settings.fileFolders = {programDir, QStringLiteral(ZELMO_DATA_DIR)};
+    settings.fileFolders = {programDir, dataFolder(programDir)};
     settings.viewerFolders = {programDir, QStringLiteral(ZELMO_INSTALL_BINDIR)};
     settings.serverName = zelmohelp::serverName();
     settings.startViewer = startDetached;

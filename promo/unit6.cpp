@@ -1,7 +1,6 @@
 #include "promo/unit6.h"
 
 #include <QApplication>
-#include <QPixmap>
 #include <QUrl>
 
 #include "app/unit1.h"
@@ -41,11 +40,16 @@ TForm6::TForm6()
     Label5->setFontColor(Qt::blue);
     Label5->setCursor(Qt::PointingHandCursor);
     Label5->OnClick = [this] { Label5Click(); };
+    Label5->setAccessibleDescription("Öffnet die Zelmo-Homepage im Browser");
 
     Image1 = new TImage(this, 0, 104, 632, 92);
-    Image1->setPicture(QPixmap(QStringLiteral(":/promo/banner.png")));
+    // Decoded when the panel is first drawn: started with "adfree" it never is.
+    Image1->setPictureFile(QStringLiteral(":/promo/banner.png"));
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->OnClick = [this] { Image1Click(); };
+    // What the banner shows, for a screen reader.
+    Image1->setAccessibleName("Zelmo: Bruchrechnen üben – Schritt für Schritt, www.zelmo-bruchrechnen.de");
+    Image1->setAccessibleDescription("Öffnet die Zelmo-Homepage im Browser");
 
     // Keeps the panel above the program's other windows also where the
     // window manager ignores the stay-on-top hint, or where there is none.

@@ -34,6 +34,10 @@ TForm2::TForm2()
     Button3->setHint("Tu es einfach!");
     Button3->setHelpContext(3);
 
+    AccessibleRole = QAccessible::Dialog;
+    Edit1->setAccessibleName("Zahl");
+    Label3->setAccessibleDescription("Primfaktoren");
+
     QWidget::setTabOrder(Edit1, Button1);
     QWidget::setTabOrder(Button1, Button2);
     QWidget::setTabOrder(Button2, Button3);
@@ -54,7 +58,11 @@ void TForm2::testen()
         Application.MessageBox("Zahl x muß im Bereich 1 < x < 1000 liegen.", "Hinweis...", MB_OK);
         return;
     }
-    Label3->setCaption(wandeln(zahl));
+    const std::string faktoren = wandeln(zahl);
+    // Read out as a product, "2 mal 2 mal 3", rather than letters.
+    QString gesprochen = toQ(faktoren);
+    Label3->setAccessibleName(gesprochen.replace(QStringLiteral(" x "), QStringLiteral(" mal ")));
+    Label3->setCaption(faktoren);
 }
 
 std::string TForm2::wandeln(int64_t zahl)

@@ -35,6 +35,18 @@ TForm3::TForm3()
     for (TComboBox* c : {ComboBox1, ComboBox2}) c->setHelpContext(4);
     for (TButton* b : {Button1, Button2, Button3}) b->setHelpContext(4);
 
+    // For a screen reader: each question labels its field.
+    AccessibleRole = QAccessible::Dialog;
+    Label2->setBuddy(ComboBox1);
+    Label3->setBuddy(ComboBox2);
+    ComboBox1->setAccessibleName("Anzahl der Terme");
+    ComboBox2->setAccessibleName("Größter Nenner");
+    // The field inside takes the keys; it says the same.
+    for (TComboBox* c : {ComboBox1, ComboBox2}) {
+        c->lineEdit()->setAccessibleName(c->accessibleName());
+        c->lineEdit()->setAccessibleDescription(c->toolTip());
+    }
+
     QWidget::setTabOrder(ComboBox1, ComboBox2);
     QWidget::setTabOrder(ComboBox2, Button1);
     QWidget::setTabOrder(Button1, Button2);

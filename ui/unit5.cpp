@@ -19,6 +19,16 @@ int rightEdge(const QWidget* w)
 const QColor kRichtigFarbe(0, 128, 0);
 const QColor kFalschFarbe(255, 0, 0);
 
+// An operator sign as it is spoken.
+std::string zeichen_als_wort(const std::string& zeichen)
+{
+    if (zeichen == "+") return "plus";
+    if (zeichen == "-") return "minus";
+    if (zeichen == "*") return "mal";
+    if (zeichen == "/") return "geteilt durch";
+    return zeichen;
+}
+
 } // namespace
 
 TForm5::TForm5()
@@ -84,6 +94,21 @@ TForm5::TForm5()
 
     Label1 = new TLabel(this, 315, 108, 32, uiFont(27), "RICHTIG");
 
+    // For a screen reader: the row of fractions and the mixed-number
+    // solution each read as one text; the verdict label reads itself.
+    AccessibleRole = QAccessible::Dialog;
+    aufgabe_text = new TAccessibleText(
+        this,
+        {zaehler1, zaehler2, zaehler3, zaehler4, zaehler5, nenner1, nenner2, nenner3, nenner4, nenner5, operation1,
+         operation2, operation3, operation4, linie1, linie2, linie3, linie4, linie5, gleich},
+        "Aufgabe", [this] { return aufgabe_als_text(); });
+    loesung_text = new TAccessibleText(this, {gleich2, vorzeichen, ganz, zaehler, nenner, linie_erg}, "Lösung",
+                                       [this] { return loesung_als_text(); });
+    Edit1->setAccessibleName("Zähler");
+    Edit2->setAccessibleName("Nenner");
+    Label1->setAccessibleDescription("Bewertung");
+    StatusBar1->setAccessibleName("Statusleiste");
+
     QWidget::setTabOrder(Button1, Button2);
     QWidget::setTabOrder(Button2, Button3);
     QWidget::setTabOrder(Button3, Edit1);
@@ -120,6 +145,28 @@ TLabel* TForm5::operationLabel(int k) const
 {
     TLabel* const labels[] = {operation1, operation2, operation3, operation4};
     return labels[k - 1];
+}
+
+std::string TForm5::aufgabe_als_text() const
+{
+    // "5/2 geteilt durch 2/7 plus 4/6"
+    std::string text;
+    for (int k = 1; k <= 5 && zaehlerLabel(k)->Visible(); ++k) {
+        if (k > 1) text += " " + zeichen_als_wort(operationLabel(k - 1)->Caption()) + " ";
+        text += zaehlerLabel(k)->Caption() + "/" + nennerLabel(k)->Caption();
+    }
+    return text;
+}
+
+std::string TForm5::loesung_als_text() const
+{
+    // "minus 1 und 3/4", "3", "0"; nothing while the solution is hidden.
+    if (!ganz->Visible()) return {};
+    std::string text = vorzeichen->Caption() == "-" ? "minus " : "";
+    text += ganz->Caption();
+    if (!zaehler->Caption().empty() && !nenner->Caption().empty())
+        text += (ganz->Caption().empty() ? "" : " und ") + zaehler->Caption() + "/" + nenner->Caption();
+    return text;
 }
 
 void TForm5::FormShow()
@@ -229,6 +276,7 @@ void TForm5::aufgabe_zeigen()
     StatusBar1->setPanelText(1, "Wartet auf Ergebnis");
     StatusBar1->setPanelText(2, "");
     linie_erg->Hide();
+    aufgabe_text->Changed();
 }
 
 void TForm5::ergebnis_pruefen()
@@ -259,6 +307,8 @@ void TForm5::ergebnis_pruefen()
         Label1->setCaption("FALSCH");
     }
     StatusBar1->setPanelText(0, Unit5::statistik_text(Unit5::anzahl_richtig, Unit5::anzahl_aufgaben));
+    // The verdict label has told its new caption itself.
+    loesung_text->Changed();
 }
 
 void TForm5::Button1Click()

@@ -46,6 +46,9 @@ public:
     vcl::TBevel* linie4;
     vcl::TBevel* linie5;
     vcl::TLabel* Label1; // the verdict
+    // What a screen reader reads for the exercise row and for the solution.
+    vcl::TAccessibleText* aufgabe_text;
+    vcl::TAccessibleText* loesung_text;
 
     void Button2Click();
     void Button3Click();
@@ -63,6 +66,8 @@ private:
     vcl::TLabel* nennerLabel(int k) const;
     vcl::TBevel* linie(int k) const;
     vcl::TLabel* operationLabel(int k) const;
+    std::string aufgabe_als_text() const;
+    std::string loesung_als_text() const;
 };
 
 extern TForm5* Form5;

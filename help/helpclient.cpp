@@ -1,0 +1,113 @@
+// The sending side of the help protocol: one connection to the viewer's local
+// socket, written with plain POSIX calls so that the program itself does not
+// load Qt's network module and the libraries it pulls in.
+#include "help/helpprotocol.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace zelmohelp {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Waits until the socket is ready for `events` or the deadline passes.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) return false;
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, left < 0 ? 60'000 : int(qMin<qint64>(left, 60'000)));
+        if (r > 0) return true;
+        if (r < 0 && errno != EINTR) return false;
+    }
+}
+
+// Where a server of this name listens: a name that is not a path lives in
+// the temporary folder, as the viewer's server puts it there.
+QByteArray socketPath(const QString& server)
+{
+    const QString path =
+        QDir::isAbsolutePath(server) ? server : QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + server;
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline)
+{
+    const QByteArray path = socketPath(server);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path) return Delivery::NoViewer;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.get() < 0) return Delivery::NoViewer;
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // A busy server lets the connection wait in its queue.
+        if (errno != EAGAIN && errno != EINPROGRESS) return Delivery::NoViewer;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (!waitFor(socket.get(), POLLOUT, deadline) ||
+            ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return Delivery::NoViewer;
+    }
+
+    const QByteArray bytes = encodeRequest(request);
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(socket.get(), bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!waitFor(socket.get(), POLLOUT, deadline)) return Delivery::Refused;
+        } else {
+            return Delivery::Refused;
+        }
+    }
+
+    QByteArray answer;
+    char buffer[64];
+    while (!answer.contains('\n') && answer.size() < 64) {
+        const ssize_t n = ::recv(socket.get(), buffer, sizeof buffer, 0);
+        if (n > 0) {
+            answer.append(buffer, n);
+        } else if (n == 0) {
+            break; // the viewer closed the connection
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno != EAGAIN || !waitFor(socket.get(), POLLIN, deadline)) {
+            break;
+        }
+    }
+    return answer == kAnswerOk ? Delivery::Accepted : Delivery::Refused;
+}
+
+} // namespace zelmohelp

@@ -1,0 +1,246 @@
+// The drill worked with the keyboard alone: every step below is a key sent to
+// the window that has the focus, as a keyboard would send it, with access
+// keys, Tab and Enter; the checks only look.
+#include <QComboBox>
+#include <QtTest>
+
+#include <functional>
+#include <vector>
+
+#include "app/start.h"
+#include "app/unit1.h"
+#include "engine/unit4.h"
+#include "platform/application.h"
+#include "platform/winhelp.h"
+#include "tests/support/quiet_log.h"
+#include "tools/unit2.h"
+#include "ui/unit3.h"
+#include "ui/unit5.h"
+
+using namespace vcl;
+
+namespace {
+
+// Runs fn inside the modal display of form once it has started. A key sent
+// meanwhile lets events through before its access key opens the window, so
+// a plain timer could fire too early.
+void whenModal(TForm* form, std::function<void()> fn)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, form, fn = std::move(fn)] {
+        if (!form->isModal()) return;
+        poll->stop();
+        poll->deleteLater();
+        fn();
+    });
+    poll->start(1);
+}
+
+// Keys go where a keyboard's go: to the focused control of the active window.
+void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(static_cast<QWidget*>(nullptr), k, mods);
+}
+
+void type(const QString& text)
+{
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+}
+
+// The control that has the focus; a combo box for the field inside it.
+QWidget* focused()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (w && qobject_cast<QComboBox*>(w->parentWidget())) return w->parentWidget();
+    return w;
+}
+
+// Tab once for every control of the window: the focus goes round in the
+// given order and comes back where it started.
+void tabRound(const std::vector<QWidget*>& order)
+{
+    const auto start = std::find(order.begin(), order.end(), focused());
+    QVERIFY2(start != order.end(), qPrintable(focused() ? focused()->metaObject()->className() : "none"));
+    const size_t first = static_cast<size_t>(start - order.begin());
+    for (size_t step = 1; step <= order.size(); ++step) {
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), order[(first + step) % order.size()]);
+    }
+}
+
+} // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+    std::vector<std::string> helpTopics;
+    bool inOptions = false, inExercise = false;
+
+    void optionsDialog()
+    {
+        inOptions = true;
+        QTRY_VERIFY(Form3->isActiveWindow());
+        QCOMPARE(focused(), static_cast<QWidget*>(Form3->ComboBox1));
+        // The shown field's text is selected: a typed count replaces it.
+        type("4");
+        QCOMPARE(Form3->ComboBox1->Text(), std::string("4"));
+        key(Qt::Key_Tab);
+        type("15");
+        QCOMPARE(Form3->ComboBox2->Text(), std::string("15"));
+        tabRound({Form3->ComboBox1, Form3->ComboBox2, Form3->Button1, Form3->Button2, Form3->Button3});
+
+        whenModal(Form5, [this] {
+            exerciseWindow();
+            if (Form5->isModal()) Form5->setModalResult(mrOk);
+        });
+        key(Qt::Key_S, Qt::AltModifier);
+
+        // Back from the exercises, ready for the next run.
+        QTRY_VERIFY(Form3->isActiveWindow());
+        QCOMPARE(Form3->ComboBox1->Text(), std::string("2"));
+        QCOMPARE(Form3->ComboBox2->Text(), std::string("10"));
+        key(Qt::Key_A, Qt::AltModifier);
+    }
+
+    void exerciseWindow()
+    {
+        inExercise = true;
+        QTRY_VERIFY(Form5->isActiveWindow());
+        // 4 terms, the limit raised from 15 to 20 for the mixed drill.
+        QVERIFY(Form5->zaehler4->isVisible() && !Form5->zaehler5->isVisible());
+        QCOMPARE(Form3->ComboBox2->Text(), std::string("20"));
+        QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit1));
+
+        for (uint32_t i = 0; i < 6; ++i) {
+            const auto& a = Unit4::aufgabe;
+            const bool richtig = i != 1 && i != 4;
+            type(QString::number(richtig ? a.ergebnis_zaehler : a.ergebnis_zaehler + 1));
+            key(Qt::Key_Tab);
+            QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit2));
+            type(QString::number(a.ergebnis_nenner));
+            // Once from the main button: Tab onto it, the space bar checks
+            // and goes on. (Enter on it is not used: it presses the button
+            // at once, and its release then lands in the numerator field,
+            // whose key-up checks the new, empty answer.)
+            const Qt::Key go = i == 3 ? Qt::Key_Space : Qt::Key_Return;
+            if (i == 3) {
+                key(Qt::Key_Tab);
+                QCOMPARE(focused(), static_cast<QWidget*>(Form5->Button1));
+            }
+            key(go);
+            QVERIFY(!Unit5::wartet_auf_ergebnis);
+            QCOMPARE(Form5->Label1->text(), richtig ? QString("RICHTIG") : QString("FALSCH"));
+            QCOMPARE(Unit5::anzahl_aufgaben, i + 1);
+
+            // Again: the next exercise, the focus in the numerator.
+            key(go);
+            QVERIFY(Unit5::wartet_auf_ergebnis);
+            QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit1));
+            QVERIFY(Form5->Edit1->text().isEmpty() && Form5->Edit2->text().isEmpty());
+        }
+        QCOMPARE(Unit5::anzahl_richtig, 4u);
+        QCOMPARE(Form5->StatusBar1->panelText(0), std::string("4 von 6 gleich 67%"));
+
+        tabRound({Form5->Button1, Form5->Button2, Form5->Button3, Form5->Edit1, Form5->Edit2});
+        key(Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(helpTopics, std::vector<std::string>{"test_add"});
+        QVERIFY(Form5->isModal());
+        key(Qt::Key_A, Qt::AltModifier);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        quietOffscreenLog();
+        rtl::SetCommandLine({"zelmo", "adfree"});
+        rtl::RandSeed(20261217);
+        int argc = 0;
+        Application.Initialize(argc, nullptr);
+        zelmo_vorbereiten();
+        Application.setMessageBoxHandler([](const std::string&, const std::string&, int) { return IDOK; });
+        rtl::setWinHelpHandler([this](QWidget*, const std::string&, unsigned command, quintptr data) {
+            if (command == rtl::HELP_COMMAND) {
+                const std::string jump = reinterpret_cast<const char*>(data);
+                const auto from = jump.find(",\"") + 2;
+                helpTopics.push_back(jump.substr(from, jump.rfind('"') - from));
+            }
+            return true;
+        });
+        Form1->Show();
+        auto* watchdog = new QTimer(this);
+        watchdog->setSingleShot(true);
+        connect(watchdog, &QTimer::timeout, [] { qFatal("a modal window did not close"); });
+        watchdog->start(100000);
+    }
+
+    void cleanupTestCase()
+    {
+        Application.Reset();
+        rtl::setWinHelpHandler({});
+    }
+
+    void drillByKeyboardAlone()
+    {
+        QTRY_VERIFY(Form1->isActiveWindow());
+        QCOMPARE(focused(), static_cast<QWidget*>(Form1->Button3));
+        tabRound({Form1->Button3, Form1->Button4, Form1->Button6, Form1->Button2, Form1->Button5, Form1->Button1});
+
+        whenModal(Form3, [this] {
+            optionsDialog();
+            if (Form3->isModal()) Form3->setModalResult(mrOk);
+        });
+        key(Qt::Key_V, Qt::AltModifier);
+        QVERIFY(inOptions && inExercise);
+
+        // Back in the main menu, which takes the keys again.
+        QTRY_VERIFY(Form1->isActiveWindow());
+        QVERIFY(!Form3->isVisible() && !Form5->isVisible());
+        QCOMPARE(Unit4::uebung_titel, std::string("Übung von gemischten Aufgaben"));
+    }
+
+    void factorisationByKeyboardAlone()
+    {
+        QTRY_VERIFY(Form1->isActiveWindow());
+        bool ran = false;
+        whenModal(Form2, [&] {
+            ran = true;
+            QTRY_VERIFY(Form2->isActiveWindow());
+            QCOMPARE(focused(), static_cast<QWidget*>(Form2->Edit1));
+            tabRound({Form2->Edit1, Form2->Button1, Form2->Button2, Form2->Button3});
+            type("360");
+            key(Qt::Key_Return);
+            QCOMPARE(Form2->Label3->text(), QString("2 x 2 x 2 x 3 x 3 x 5"));
+            key(Qt::Key_Tab);
+            QCOMPARE(focused(), static_cast<QWidget*>(Form2->Button1));
+            key(Qt::Key_Return);
+            if (Form2->isModal()) Form2->setModalResult(mrOk);
+        });
+        key(Qt::Key_Z, Qt::AltModifier);
+        QVERIFY(ran);
+        QTRY_VERIFY(Form1->isActiveWindow());
+
+        // Opened again: the focus is back on "Zurück"; Shift+Tab goes to the
+        // number with its text selected, so a new number replaces it.
+        ran = false;
+        whenModal(Form2, [&] {
+            ran = true;
+            QTRY_VERIFY(Form2->isActiveWindow());
+            QCOMPARE(focused(), static_cast<QWidget*>(Form2->Button1));
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(focused(), static_cast<QWidget*>(Form2->Edit1));
+            type("12");
+            key(Qt::Key_Return);
+            QCOMPARE(Form2->Label3->text(), QString("2 x 2 x 3"));
+            key(Qt::Key_Tab);
+            key(Qt::Key_Space);
+            if (Form2->isModal()) Form2->setModalResult(mrOk);
+        });
+        key(Qt::Key_Z, Qt::AltModifier);
+        QVERIFY(ran);
+        QTRY_VERIFY(Form1->isActiveWindow());
+        QVERIFY(!Form2->isVisible());
+    }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "test_keyboard.moc"
