@@ -343,6 +343,12 @@ void TForm::setBorder(TBorderIcons icons, bool stayOnTop)
     if (wasVisible) show();
 }
 
+void TForm::setVisible(bool visible)
+{
+    if (visible) applyKeptFonts(this);
+    QWidget::setVisible(visible);
+}
+
 void TForm::Show()
 {
     setVisible(true);

@@ -93,6 +93,10 @@ public:
 
     std::string Caption() const;
     void setCaption(const std::string& caption);
+    // The window's font, inherited by controls without one of their own; see
+    // setControlFont.
+    void setFont(const QFont& font) { setControlFont(this, font); }
+    void setVisible(bool visible) override;
 
     void setBorder(TBorderIcons icons, bool stayOnTop = false);
 

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QFile>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -19,25 +18,47 @@ namespace {
 const char* const kHelpContext = "zelmoHelpContext";
 }
 
-QString uiFontFamily()
+namespace {
+const char kKeptFont[] = "zelmo_kept_font";
+const char kFontsApplied[] = "zelmo_fonts_applied";
+} // namespace
+
+void setControlFont(QWidget* w, const QFont& font)
 {
-    // One clear sans-serif family for every window, with metrics close to
-    // the classic dialog font the layouts were drawn for.
-    static const QString family = [] {
-        const QStringList wanted = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                    QStringLiteral("DejaVu Sans")};
-        const QStringList known = QFontDatabase::families();
-        for (const QString& f : wanted) {
-            if (known.contains(f)) return f;
-        }
-        return QStringLiteral("Sans Serif");
-    }();
-    return family;
+    QWidget* window = w->window();
+    if (window->isVisible() || window->property(kFontsApplied).toBool()) {
+        w->setFont(font);
+        return;
+    }
+    w->setProperty(kKeptFont, QVariant::fromValue(font));
+}
+
+void applyKeptFonts(QWidget* window)
+{
+    if (window->property(kFontsApplied).toBool()) return;
+    window->setProperty(kFontsApplied, true);
+    // The window first, so that its controls inherit from it; findChildren
+    // lists parents before their children.
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        const QVariant kept = w->property(kKeptFont);
+        if (!kept.isValid()) continue;
+        w->setFont(kept.value<QFont>());
+        w->setProperty(kKeptFont, QVariant());
+    }
 }
 
 QFont uiFont(int pixelHeight, bool bold, bool underline)
 {
-    QFont font(uiFontFamily());
+    // One clear sans-serif family for every window, with metrics close to
+    // the classic dialog font the layouts were drawn for; the first one
+    // installed is used. Naming them, rather than asking the font database
+    // which exist, leaves loading the database to the first text drawn.
+    static const QStringList families = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                         QStringLiteral("DejaVu Sans")};
+    QFont font;
+    font.setFamilies(families);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     font.setUnderline(underline);
@@ -223,7 +244,7 @@ void TButton::keyPressEvent(QKeyEvent* e)
 TEdit::TEdit(QWidget* parent, int left, int top, int width, int height, const QFont& font)
     : TControl<QLineEdit>(parent)
 {
-    setFont(font);
+    setControlFont(this, font);
     setGeometry(left, top, width, height);
     setTextMargins(0, 0, 0, 0);
 }
@@ -252,7 +273,7 @@ TComboBox::TComboBox(QWidget* parent, int left, int top, int width, int height, 
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    setFont(font);
+    setControlFont(this, font);
     setGeometry(left, top, width, height);
     setMaxVisibleItems(8);
 }

@@ -34,8 +34,15 @@ using TKeyEvent = std::function<void(int& key, TShiftState shift)>;
 // The program's one user-interface font at a given character height in
 // pixels; every window uses the same family.
 QFont uiFont(int pixelHeight, bool bold = false, bool underline = false);
-// The family behind uiFont, for code that measures text.
-QString uiFontFamily();
+
+// Sets the font of a window or a text field. A text field lays its text out
+// with each font it gets, which loads that font; on a window that has not
+// been shown yet the font is therefore kept aside until applyKeptFonts runs
+// as the window is first shown, so that the windows created at start-up but
+// opened later load no fonts before the first window is on the screen.
+void setControlFont(QWidget* w, const QFont& font);
+// Gives the window and its controls the fonts kept aside for them.
+void applyKeptFonts(QWidget* window);
 
 std::string toStd(const QString& s);
 QString toQ(const std::string& s);
