@@ -6,7 +6,7 @@ set -euo pipefail
 role=${1:-test}
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation xdg-utils)
 if [ "$role" = test ]; then
-    packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
+    packages+=(libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev xvfb xauth)
     # The installation and package checks (tests/install).
     packages+=(desktop-file-utils appstream man-db xdotool socat dpkg-dev file)
 fi
