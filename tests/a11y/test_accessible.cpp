@@ -18,6 +18,7 @@
 #include "platform/shell.h"
 #include "platform/winhelp.h"
 #include "promo/unit6.h"
+#include "tests/support/drive.h"
 #include "tests/support/quiet_log.h"
 #include "tools/unit2.h"
 #include "ui/unit3.h"
@@ -141,44 +142,6 @@ class AccessibleTest : public QObject {
     Q_OBJECT
 
     std::vector<std::string> opened;
-
-    void inDrill(TButton* drillButton, const std::function<void()>& body)
-    {
-        bool ran = false;
-        later([&] {
-            ran = true;
-            body();
-            if (Form3->isModal()) Form3->Button2->click();
-        });
-        drillButton->click();
-        QVERIFY(ran);
-    }
-
-    void inExercise(const std::string& terme, const std::string& nenner, const std::function<void()>& body)
-    {
-        bool ran = false;
-        Form3->ComboBox1->setTextStd(terme);
-        Form3->ComboBox2->setTextStd(nenner);
-        later([&] {
-            ran = true;
-            body();
-            if (Form5->isModal()) Form5->Button2->click();
-        });
-        Form3->Button1->click();
-        QVERIFY(ran);
-    }
-
-    void inFactorisation(const std::function<void()>& body)
-    {
-        bool ran = false;
-        later([&] {
-            ran = true;
-            body();
-            if (Form2->isModal()) Form2->Button1->click();
-        });
-        Form1->Button2->click();
-        QVERIFY(ran);
-    }
 
     static void answer(const QString& z, const QString& n)
     {
@@ -386,7 +349,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, description);
         QFETCH(QString, value);
-        inDrill(Form1->Button6, [&] {
+        drive::inDrill(Form1->Button6, [&] {
             TComboBox* combo = field == 1 ? Form3->ComboBox1 : Form3->ComboBox2;
             // The text field inside takes the keys, and names itself.
             QAccessibleInterface* typed = accessible(combo->lineEdit());
@@ -423,8 +386,8 @@ private slots:
         QFETCH(QStringList, words);
         const int n = terme.toInt();
         QSet<QString> heard;
-        inDrill(drill(button), [&] {
-            inExercise(terme.toStdString(), nenner.toStdString(), [&] {
+        drive::inDrill(drill(button), [&] {
+            drive::inExercise(terme.toStdString(), nenner.toStdString(), [&] {
                 QAccessibleInterface* form = accessible(Form5);
                 QCOMPARE(form->text(QAccessible::Name), QString::fromStdString(Unit4::uebung_titel));
                 for (int round = 0; round < 25; ++round) {
@@ -452,8 +415,8 @@ private slots:
     {
         bool sawZero = false, sawWhole = false, sawProper = false, sawMixed = false;
         int right = 0, wrong = 0;
-        inDrill(Form1->Button6, [&] {
-            inExercise("3", "20", [&] {
+        drive::inDrill(Form1->Button6, [&] {
+            drive::inExercise("3", "20", [&] {
                 QAccessibleInterface* form = accessible(Form5);
                 for (int i = 0; i < 2000 && !(sawZero && sawWhole && sawProper && sawMixed && right > 1 && wrong > 1);
                      ++i) {
@@ -525,7 +488,7 @@ private slots:
     {
         QFETCH(QString, number);
         QFETCH(QString, spoken);
-        inFactorisation([&] {
+        drive::inFactorisation([&] {
             Form2->Edit1->setText(number);
             updates.clear();
             QTest::keyRelease(Form2->Edit1, Qt::Key_Return);

@@ -15,6 +15,7 @@
 #include "promo/unit6.h"
 #include "tools/unit2.h"
 #include "ui/unit3.h"
+#include "tests/support/drive.h"
 #include "tests/support/quiet_log.h"
 #include "ui/unit5.h"
 
@@ -45,36 +46,6 @@ class WindowsTest : public QObject {
     Q_OBJECT
 
     std::vector<Box> boxes;
-
-    // Opens the options dialog through a drill button, runs body inside it,
-    // and leaves it through "&Abbrechen".
-    void inDrill(TButton* drillButton, const std::function<void()>& body)
-    {
-        bool ran = false;
-        later([&] {
-            ran = true;
-            body();
-            if (Form3->isModal()) Form3->Button2->click();
-        });
-        drillButton->click();
-        QVERIFY(ran);
-    }
-
-    // In the options dialog: starts the exercises with the given texts and
-    // runs body inside the exercise window, which "&Abbruch" then closes.
-    void inExercise(const std::string& terme, const std::string& nenner, const std::function<void()>& body)
-    {
-        bool ran = false;
-        Form3->ComboBox1->setTextStd(terme);
-        Form3->ComboBox2->setTextStd(nenner);
-        later([&] {
-            ran = true;
-            body();
-            if (Form5->isModal()) Form5->Button2->click();
-        });
-        Form3->Button1->click();
-        QVERIFY(ran);
-    }
 
     static void typeAnswer(const QString& z, const QString& n)
     {
@@ -114,7 +85,7 @@ private slots:
     void roadOfOneExercise()
     {
         QVERIFY(Form1->isVisible());
-        inDrill(Form1->Button6, [&] {
+        drive::inDrill(Form1->Button6, [&] {
             QVERIFY(!Form1->isVisible());
             QVERIFY(Form3->isVisible());
             QVERIFY(!Form1->isEnabled());
@@ -122,7 +93,7 @@ private slots:
             QCOMPARE(Form3->ComboBox1->ItemCount(), 4);
             QCOMPARE(Form3->ComboBox1->Text(), std::string("2"));
             QCOMPARE(Form3->ComboBox2->Text(), std::string("10"));
-            inExercise("4", "10", [&] {
+            drive::inExercise("4", "10", [&] {
                 QVERIFY(!Form3->isVisible());
                 QVERIFY(Form5->isVisible());
                 QVERIFY(!Form3->isEnabled());
@@ -200,7 +171,7 @@ private slots:
         Unit4::optionen_titel = "x";
         Unit4::uebung_titel = "y";
         TButton* b = button == 3 ? Form1->Button3 : button == 4 ? Form1->Button4 : Form1->Button6;
-        inDrill(b, [&] {
+        drive::inDrill(b, [&] {
             QCOMPARE(int(Unit4::max_terme), maxTerme);
             QCOMPARE(Unit4::strichrechnung, strich);
             QCOMPARE(Unit4::punktrechnung, punkt);
@@ -279,8 +250,8 @@ private slots:
         QFETCH(QString, termeStart);
         QFETCH(QString, nennerStart);
         TButton* b = button == 3 ? Form1->Button3 : button == 4 ? Form1->Button4 : Form1->Button6;
-        inDrill(b, [&] {
-            inExercise(terme.toStdString(), nenner.toStdString(), [&] {
+        drive::inDrill(b, [&] {
+            drive::inExercise(terme.toStdString(), nenner.toStdString(), [&] {
                 QCOMPARE(QString::fromStdString(Form3->ComboBox1->Text()), termeStart);
                 QCOMPARE(QString::fromStdString(Form3->ComboBox2->Text()), nennerStart);
                 const int n = termeStart.toInt();
@@ -292,7 +263,7 @@ private slots:
 
     void characterLimits()
     {
-        inDrill(Form1->Button3, [&] {
+        drive::inDrill(Form1->Button3, [&] {
             Form3->ComboBox1->lineEdit()->clear();
             QTest::keyClicks(Form3->ComboBox1->lineEdit(), "45");
             QCOMPARE(Form3->ComboBox1->Text(), std::string("4"));
@@ -335,8 +306,8 @@ private slots:
         QFETCH(QString, edit1);
         QFETCH(QString, edit2);
         QFETCH(bool, richtig);
-        inDrill(Form1->Button3, [&] {
-            inExercise("2", "10", [&] {
+        drive::inDrill(Form1->Button3, [&] {
+            drive::inExercise("2", "10", [&] {
                 // The solution the check compares against, set by hand.
                 Unit4::aufgabe.ergebnis_zaehler = zaehler;
                 Unit4::aufgabe.ergebnis_nenner = static_cast<uint16_t>(nenner);
@@ -370,8 +341,8 @@ private slots:
         QFETCH(int, richtig);
         QFETCH(int, aufgaben);
         QFETCH(QString, text);
-        inDrill(Form1->Button6, [&] {
-            inExercise("3", "20", [&] {
+        drive::inDrill(Form1->Button6, [&] {
+            drive::inExercise("3", "20", [&] {
                 for (int i = 0; i < aufgaben; ++i) {
                     const auto& a = Unit4::aufgabe;
                     if (i < richtig)
@@ -385,7 +356,7 @@ private slots:
             });
             // A new opening starts counting from 0; the old score stays shown
             // until the first check.
-            inExercise("2", "10", [&] {
+            drive::inExercise("2", "10", [&] {
                 QCOMPARE(Unit5::anzahl_aufgaben, 0u);
                 QCOMPARE(QString::fromStdString(Form5->StatusBar1->panelText(0)), text);
                 typeAnswer("x", "");
@@ -412,8 +383,8 @@ private slots:
         QFETCH(QString, nenner);
         TButton* b = button == 3 ? Form1->Button3 : button == 4 ? Form1->Button4 : Form1->Button6;
         const QFontMetrics richtigMetrics(Form5->Label1->font());
-        inDrill(b, [&] {
-            inExercise(terme.toStdString(), nenner.toStdString(), [&] {
+        drive::inDrill(b, [&] {
+            drive::inExercise(terme.toStdString(), nenner.toStdString(), [&] {
                 const int n = terme.toInt();
                 TLabel* z[] = {Form5->zaehler1, Form5->zaehler2, Form5->zaehler3, Form5->zaehler4, Form5->zaehler5};
                 TLabel* nn[] = {Form5->nenner1, Form5->nenner2, Form5->nenner3, Form5->nenner4, Form5->nenner5};
@@ -461,8 +432,8 @@ private slots:
     {
         // Searches the exercises for the three shapes of a solution.
         bool sawZero = false, sawWhole = false, sawProper = false;
-        inDrill(Form1->Button3, [&] {
-            inExercise("2", "10", [&] {
+        drive::inDrill(Form1->Button3, [&] {
+            drive::inExercise("2", "10", [&] {
                 for (int i = 0; i < 5000 && !(sawZero && sawWhole && sawProper); ++i) {
                     const auto& a = Unit4::aufgabe;
                     typeAnswer("", "");
@@ -499,8 +470,8 @@ private slots:
 
     void helpAndAbortKeepState()
     {
-        inDrill(Form1->Button4, [&] {
-            inExercise("3", "10", [&] {
+        drive::inDrill(Form1->Button4, [&] {
+            drive::inExercise("3", "10", [&] {
                 Form5->Button3->click();
                 QVERIFY(Unit5::wartet_auf_ergebnis);
                 QVERIFY(Form5->isVisible());

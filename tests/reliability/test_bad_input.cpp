@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "programm.h"
+#include "tests/support/drive.h"
 
 using namespace vcl;
 
@@ -33,44 +34,6 @@ class BadInputTest : public QObject {
     Q_OBJECT
 
     probe::Recorder rec;
-
-    // Opens the options dialog through a drill button and runs body in it.
-    void inDrill(TButton* drill, const std::function<void()>& body)
-    {
-        bool ran = false;
-        probe::later([&] {
-            ran = true;
-            body();
-            if (Form3->isModal()) Form3->Button2->click();
-        });
-        drill->click();
-        QVERIFY(ran);
-    }
-
-    // In the options dialog: "&Starten", and body in the exercise window.
-    void inExercise(const std::function<void()>& body)
-    {
-        bool ran = false;
-        probe::later([&] {
-            ran = true;
-            body();
-            if (Form5->isModal()) Form5->Button2->click();
-        });
-        Form3->Button1->click();
-        QVERIFY(ran);
-    }
-
-    void inFactorisation(const std::function<void()>& body)
-    {
-        bool ran = false;
-        probe::later([&] {
-            ran = true;
-            body();
-            Form2->Button1->click();
-        });
-        Form1->Button2->click();
-        QVERIFY(ran);
-    }
 
     static TButton* drillButton(int nr)
     {
@@ -147,8 +110,8 @@ private slots:
         QFETCH(int, ez);
         QFETCH(int, en);
         QFETCH(bool, richtig);
-        inDrill(Form1->Button6, [&] {
-            inExercise([&] {
+        drive::inDrill(Form1->Button6, [&] {
+            drive::inExercise([&] {
                 // The solution the check compares against, set by hand.
                 Unit4::aufgabe.ergebnis_zaehler = ez;
                 Unit4::aufgabe.ergebnis_nenner = static_cast<uint16_t>(en);
@@ -177,8 +140,8 @@ private slots:
     // answer of a session in memory.
     void undoInAFreshExercise()
     {
-        inDrill(Form1->Button3, [&] {
-            inExercise([&] {
+        drive::inDrill(Form1->Button3, [&] {
+            drive::inExercise([&] {
                 for (QLineEdit* f : {Form5->Edit1, Form5->Edit2}) {
                     f->setFocus();
                     probe::type(f, "12");
@@ -235,7 +198,7 @@ private slots:
         QFETCH(QString, feld);
         QFETCH(QString, ergebnis);
         QFETCH(QString, box);
-        inFactorisation([&] {
+        drive::inFactorisation([&] {
             Form2->Edit1->setText("6");
             Form2->Button2->click();
             QCOMPARE(Form2->Label3->text(), QString("2 x 3"));
@@ -292,12 +255,12 @@ private slots:
         QFETCH(QString, nenner);
         QFETCH(QString, termeStart);
         QFETCH(QString, nennerStart);
-        inDrill(drillButton(drill), [&] {
+        drive::inDrill(drillButton(drill), [&] {
             einfuegen(Form3->ComboBox1->lineEdit(), terme);
             einfuegen(Form3->ComboBox2->lineEdit(), nenner);
             QVERIFY(Form3->ComboBox1->currentText().size() <= 1);
             QVERIFY(Form3->ComboBox2->currentText().size() <= 3);
-            inExercise([&] {
+            drive::inExercise([&] {
                 QCOMPARE(Form3->ComboBox1->currentText(), termeStart);
                 QCOMPARE(Form3->ComboBox2->currentText(), nennerStart);
                 const int n = termeStart.toInt();
