@@ -186,6 +186,34 @@ private:
     QAccessible::Role plain_;
 };
 
+// A text field: read as the field it holds, which is made only on first
+// need. The field itself, not this control, takes the focus and reports it;
+// like the editor inside a spin box it is no child of its own in the tree.
+class EditAccessible : public QAccessibleWidget {
+public:
+    explicit EditAccessible(TEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    TEdit* edit() const { return static_cast<TEdit*>(widget()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) return edit()->HandleAllocated() ? edit()->text() : QString();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        s.focusable = true;
+        s.focused = edit()->HandleAllocated() && edit()->lineEdit()->hasFocus();
+        return s;
+    }
+};
+
 QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String(TForm::staticMetaObject.className())) {
@@ -193,6 +221,8 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
     }
     if (className == QLatin1String(TStatusBar::staticMetaObject.className()))
         return new ContainerAccessible(static_cast<QWidget*>(object), QAccessible::StatusBar);
+    if (className == QLatin1String(TEdit::staticMetaObject.className()))
+        return new EditAccessible(static_cast<TEdit*>(object));
     if (className == QLatin1String(TAccessibleText::staticMetaObject.className()))
         return new TextAccessible(static_cast<TAccessibleText*>(object));
     if (className == QLatin1String(TLabel::staticMetaObject.className())) {
@@ -345,7 +375,10 @@ void TForm::setBorder(TBorderIcons icons, bool stayOnTop)
 
 void TForm::setVisible(bool visible)
 {
-    if (visible) applyKeptFonts(this);
+    if (visible) {
+        applyKeptFonts(this);
+        handlesNeeded(this);
+    }
     QWidget::setVisible(visible);
 }
 

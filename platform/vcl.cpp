@@ -239,25 +239,91 @@ void TButton::keyPressEvent(QKeyEvent* e)
     QPushButton::keyPressEvent(e);
 }
 
+// ---- native parts made on first need
+
+void handlesNeeded(QWidget* window)
+{
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (auto* control = dynamic_cast<TWinControl*>(w)) control->HandleNeeded();
+    }
+}
+
+namespace {
+// The field's hint and accessible name are the control's.
+void copyIdentity(const QWidget* from, QWidget* to)
+{
+    to->setToolTip(from->toolTip());
+    to->setAccessibleName(from->accessibleName());
+    to->setAccessibleDescription(from->accessibleDescription().isEmpty() ? from->toolTip()
+                                                                          : from->accessibleDescription());
+}
+} // namespace
+
 // ---- TEdit
 
+class EditField : public QLineEdit {
+public:
+    explicit EditField(TEdit* owner) : QLineEdit(owner), owner_(owner) {}
+
+protected:
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        QLineEdit::keyReleaseEvent(e);
+        owner_->keyUp(e);
+    }
+
+private:
+    TEdit* owner_;
+};
+
 TEdit::TEdit(QWidget* parent, int left, int top, int width, int height, const QFont& font)
-    : TControl<QLineEdit>(parent)
+    : TControl<QWidget>(parent)
 {
     setControlFont(this, font);
     setGeometry(left, top, width, height);
-    setTextMargins(0, 0, 0, 0);
+    // Holds the field's place in the window's focus order.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TEdit::HandleNeeded()
+{
+    if (field_) return;
+    auto* field = new EditField(this);
+    field->setGeometry(rect());
+    field->setTextMargins(0, 0, 0, 0);
+    field->setMaxLength(maxLength_);
+    copyIdentity(this, field);
+    // The field takes this control's place in the focus order, and the
+    // focus if this control was to have it.
+    const bool hadFocus = window()->focusWidget() == this;
+    QWidget::setTabOrder(this, field);
+    setFocusProxy(field);
+    field->show();
+    field_ = field;
+    if (hadFocus) field->setFocus(Qt::OtherFocusReason);
+}
+
+QLineEdit* TEdit::lineEdit() const
+{
+    const_cast<TEdit*>(this)->HandleNeeded();
+    return field_;
 }
 
 void TEdit::setMaxLength(int n)
 {
     // QLineEdit cuts typed and pasted text alike at this limit.
-    QLineEdit::setMaxLength(n);
+    maxLength_ = n;
+    if (field_) field_->setMaxLength(n);
 }
 
-void TEdit::keyReleaseEvent(QKeyEvent* e)
+void TEdit::resizeEvent(QResizeEvent* e)
 {
-    QLineEdit::keyReleaseEvent(e);
+    TControl<QWidget>::resizeEvent(e);
+    if (field_) field_->setGeometry(rect());
+}
+
+void TEdit::keyUp(QKeyEvent* e)
+{
     // A held key repeats its press, but is released once.
     if (e->isAutoRepeat() || !OnKeyUp) return;
     int key = keyCode(e->key());
@@ -270,27 +336,39 @@ void TEdit::keyReleaseEvent(QKeyEvent* e)
 TComboBox::TComboBox(QWidget* parent, int left, int top, int width, int height, const QFont& font)
     : TControl<QComboBox>(parent)
 {
-    setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    setCompleter(nullptr);
     setControlFont(this, font);
     setGeometry(left, top, width, height);
     setMaxVisibleItems(8);
 }
 
+void TComboBox::HandleNeeded()
+{
+    if (isEditable()) return;
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    lineEdit()->setMaxLength(maxLength_);
+    // The field inside takes the keys; it says the same.
+    copyIdentity(this, lineEdit());
+}
+
+std::string TComboBox::Text() const
+{
+    const_cast<TComboBox*>(this)->HandleNeeded();
+    return toStd(currentText());
+}
+
 void TComboBox::setTextStd(const std::string& s)
 {
+    HandleNeeded();
     setEditText(toQ(s));
 }
 
 void TComboBox::setMaxLength(int n)
 {
-    lineEdit()->setMaxLength(n);
-}
-
-int TComboBox::MaxLength() const
-{
-    return lineEdit()->maxLength();
+    maxLength_ = n;
+    if (isEditable()) lineEdit()->setMaxLength(n);
 }
 
 void TComboBox::Add(const std::string& item)
@@ -307,6 +385,7 @@ void TComboBox::Add(const std::string& item)
 
 void TComboBox::setItemIndex(int index)
 {
+    HandleNeeded();
     setCurrentIndex(index);
     if (index >= 0 && index < count()) setEditText(itemText(index));
 }

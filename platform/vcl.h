@@ -127,7 +127,26 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
-class TEdit : public TControl<QLineEdit> {
+// A control whose native part is made only when it is needed: when its
+// window is first shown, or when the program first asks it for something
+// only that part knows. Text fields lay out their text as they are made,
+// which loads the font database; the windows created at start-up but opened
+// later thus load no fonts before the first window is on the screen.
+class TWinControl {
+public:
+    virtual ~TWinControl() = default;
+    // Makes the native part if it is not there yet.
+    virtual void HandleNeeded() = 0;
+    virtual bool HandleAllocated() const = 0;
+};
+
+// Makes the native parts of every control of a window.
+void handlesNeeded(QWidget* window);
+
+// A one-line text field. The field itself is a QLineEdit inside this
+// control, made on first need; this control keeps its place, size, font,
+// hint, help context and name, and hands the focus on to the field.
+class TEdit : public TControl<QWidget>, public TWinControl {
     Q_OBJECT
 public:
     TEdit(QWidget* parent, int left, int top, int width, int height, const QFont& font);
@@ -138,24 +157,41 @@ public:
     // emptied for every exercise, would keep every answer ever typed, and
     // Ctrl+Z would bring the last one back.
     void Clear() { setText(QString()); }
-    int MaxLength() const { return maxLength(); }
+    int MaxLength() const { return maxLength_; }
     void setMaxLength(int n);
     TKeyEvent OnKeyUp;
 
+    // The field, made if need be.
+    QLineEdit* lineEdit() const;
+    QString text() const { return lineEdit()->text(); }
+    void setText(const QString& s) { lineEdit()->setText(s); }
+    void selectAll() { lineEdit()->selectAll(); }
+
+    void HandleNeeded() override;
+    bool HandleAllocated() const override { return field_ != nullptr; }
+
 protected:
-    void keyReleaseEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    friend class EditField;
+    void keyUp(QKeyEvent* e);
+    QLineEdit* field_ = nullptr;
+    int maxLength_ = 32767;
 };
 
 // Editable combo box with a drop-down list. The character limit holds for
-// typing and pasting; Enter never adds the typed text to the list.
-class TComboBox : public TControl<QComboBox> {
+// typing and pasting; Enter never adds the typed text to the list. The
+// text field inside is made on first need, as TEdit's is; until then the
+// list is kept.
+class TComboBox : public TControl<QComboBox>, public TWinControl {
     Q_OBJECT
 public:
     TComboBox(QWidget* parent, int left, int top, int width, int height, const QFont& font);
-    std::string Text() const { return toStd(currentText()); }
+    std::string Text() const;
     void setTextStd(const std::string& s);
     void setMaxLength(int n);
-    int MaxLength() const;
+    int MaxLength() const { return maxLength_; }
     bool Sorted = false;
     void Add(const std::string& item);
     void ClearItems() { clear(); }
@@ -163,6 +199,12 @@ public:
     std::string Item(int index) const { return toStd(itemText(index)); }
     int ItemIndex() const { return currentIndex(); }
     void setItemIndex(int index);
+
+    void HandleNeeded() override;
+    bool HandleAllocated() const override { return isEditable(); }
+
+private:
+    int maxLength_ = 32767;
 };
 
 // A bevel drawn as one raised line along its top or bottom edge.

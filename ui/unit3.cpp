@@ -41,11 +41,6 @@ TForm3::TForm3()
     Label3->setBuddy(ComboBox2);
     ComboBox1->setAccessibleName("Anzahl der Terme");
     ComboBox2->setAccessibleName("Größter Nenner");
-    // The field inside takes the keys; it says the same.
-    for (TComboBox* c : {ComboBox1, ComboBox2}) {
-        c->lineEdit()->setAccessibleName(c->accessibleName());
-        c->lineEdit()->setAccessibleDescription(c->toolTip());
-    }
 
     QWidget::setTabOrder(ComboBox1, ComboBox2);
     QWidget::setTabOrder(ComboBox2, Button1);

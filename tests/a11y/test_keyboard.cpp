@@ -109,14 +109,14 @@ class KeyboardTest : public QObject {
         // 4 terms, the limit raised from 15 to 20 for the mixed drill.
         QVERIFY(Form5->zaehler4->isVisible() && !Form5->zaehler5->isVisible());
         QCOMPARE(Form3->ComboBox2->Text(), std::string("20"));
-        QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit1));
+        QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit1->lineEdit()));
 
         for (uint32_t i = 0; i < 6; ++i) {
             const auto& a = Unit4::aufgabe;
             const bool richtig = i != 1 && i != 4;
             type(QString::number(richtig ? a.ergebnis_zaehler : a.ergebnis_zaehler + 1));
             key(Qt::Key_Tab);
-            QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit2));
+            QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit2->lineEdit()));
             type(QString::number(a.ergebnis_nenner));
             // Once from the main button: Tab onto it, the space bar checks
             // and goes on. (Enter on it is not used: it presses the button
@@ -135,13 +135,13 @@ class KeyboardTest : public QObject {
             // Again: the next exercise, the focus in the numerator.
             key(go);
             QVERIFY(Unit5::wartet_auf_ergebnis);
-            QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit1));
+            QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit1->lineEdit()));
             QVERIFY(Form5->Edit1->text().isEmpty() && Form5->Edit2->text().isEmpty());
         }
         QCOMPARE(Unit5::anzahl_richtig, 4u);
         QCOMPARE(Form5->StatusBar1->panelText(0), std::string("4 von 6 gleich 67%"));
 
-        tabRound({Form5->Button1, Form5->Button2, Form5->Button3, Form5->Edit1, Form5->Edit2});
+        tabRound({Form5->Button1, Form5->Button2, Form5->Button3, Form5->Edit1->lineEdit(), Form5->Edit2->lineEdit()});
         key(Qt::Key_H, Qt::AltModifier);
         QCOMPARE(helpTopics, std::vector<std::string>{"test_add"});
         QVERIFY(Form5->isModal());
@@ -205,8 +205,8 @@ private slots:
         whenModal(Form2, [&] {
             ran = true;
             QTRY_VERIFY(Form2->isActiveWindow());
-            QCOMPARE(focused(), static_cast<QWidget*>(Form2->Edit1));
-            tabRound({Form2->Edit1, Form2->Button1, Form2->Button2, Form2->Button3});
+            QCOMPARE(focused(), static_cast<QWidget*>(Form2->Edit1->lineEdit()));
+            tabRound({Form2->Edit1->lineEdit(), Form2->Button1, Form2->Button2, Form2->Button3});
             type("360");
             key(Qt::Key_Return);
             QCOMPARE(Form2->Label3->text(), QString("2 x 2 x 2 x 3 x 3 x 5"));
@@ -227,7 +227,7 @@ private slots:
             QTRY_VERIFY(Form2->isActiveWindow());
             QCOMPARE(focused(), static_cast<QWidget*>(Form2->Button1));
             key(Qt::Key_Backtab, Qt::ShiftModifier);
-            QCOMPARE(focused(), static_cast<QWidget*>(Form2->Edit1));
+            QCOMPARE(focused(), static_cast<QWidget*>(Form2->Edit1->lineEdit()));
             type("12");
             key(Qt::Key_Return);
             QCOMPARE(Form2->Label3->text(), QString("2 x 2 x 3"));

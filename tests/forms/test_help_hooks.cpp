@@ -136,7 +136,7 @@ private slots:
             Form2->Button3->click();
             expectTopic("Primfaktoren", "zelmo.hlp", Form2);
             // The number field has no number of its own and falls back to the window's.
-            for (QWidget* w : std::initializer_list<QWidget*>{Form2->Edit1, Form2->Button1, Form2->Button2,
+            for (QWidget* w : std::initializer_list<QWidget*>{Form2->Edit1->lineEdit(), Form2->Button1, Form2->Button2,
                                                                 Form2->Button3}) {
                 pressF1(w);
                 expectContext(3, "zelmo.hlp", Form2);
@@ -173,8 +173,8 @@ private slots:
                 requests.clear();
                 Form5->Button3->click();
                 expectTopic("test_add", "Zelmo.hlp", Form1);
-                for (QWidget* w : std::initializer_list<QWidget*>{Form5->Edit1, Form5->Edit2, Form5->Button1,
-                                                                    Form5->Button2, Form5->Button3}) {
+                for (QWidget* w : std::initializer_list<QWidget*>{Form5->Edit1->lineEdit(), Form5->Edit2->lineEdit(),
+                                                                    Form5->Button1, Form5->Button2, Form5->Button3}) {
                     pressF1(w);
                     expectContext(5, "Zelmo.hlp", Form1);
                 }

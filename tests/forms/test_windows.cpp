@@ -51,10 +51,10 @@ class WindowsTest : public QObject {
     {
         Form5->Edit1->setText(z);
         Form5->Edit2->setText(n);
-        QTest::keyRelease(Form5->Edit1, Qt::Key_Return);
+        QTest::keyRelease(Form5->Edit1->lineEdit(), Qt::Key_Return);
     }
 
-    static void nextExercise() { QTest::keyRelease(Form5->Edit2, Qt::Key_Enter); }
+    static void nextExercise() { QTest::keyRelease(Form5->Edit2->lineEdit(), Qt::Key_Enter); }
 
 private slots:
     void initTestCase()
@@ -82,6 +82,34 @@ private slots:
 
     void init() { boxes.clear(); }
 
+    // The windows opened later make their text fields only when first shown,
+    // so start-up lays out no text before the main menu is on the screen.
+    void textFieldsMadeWhenTheirWindowIsFirstShown()
+    {
+        const auto made = [](std::initializer_list<vcl::TWinControl*> controls) {
+            return std::all_of(controls.begin(), controls.end(), [](auto* c) { return c->HandleAllocated(); });
+        };
+        const auto none = [](std::initializer_list<vcl::TWinControl*> controls) {
+            return std::none_of(controls.begin(), controls.end(), [](auto* c) { return c->HandleAllocated(); });
+        };
+        QVERIFY(none({Form2->Edit1, Form3->ComboBox1, Form3->ComboBox2, Form5->Edit1, Form5->Edit2}));
+        drive::inFactorisation([&] {
+            QVERIFY(made({Form2->Edit1}));
+            QVERIFY(none({Form3->ComboBox1, Form3->ComboBox2, Form5->Edit1, Form5->Edit2}));
+            // The field fills the control and has the window's focus.
+            QCOMPARE(Form2->Edit1->lineEdit()->geometry(), Form2->Edit1->rect());
+            QCOMPARE(Form2->focusWidget(), static_cast<QWidget*>(Form2->Edit1->lineEdit()));
+            QCOMPARE(Form2->Edit1->lineEdit()->maxLength(), 4);
+        });
+        drive::inDrill(Form1->Button3, [&] {
+            QVERIFY(made({Form3->ComboBox1, Form3->ComboBox2}));
+            QCOMPARE(Form3->ComboBox1->lineEdit()->maxLength(), 1);
+            QCOMPARE(Form3->ComboBox2->lineEdit()->maxLength(), 3);
+            QVERIFY(none({Form5->Edit1, Form5->Edit2}));
+            drive::inExercise([&] { QVERIFY(made({Form5->Edit1, Form5->Edit2})); });
+        });
+    }
+
     void roadOfOneExercise()
     {
         QVERIFY(Form1->isVisible());
@@ -107,7 +135,7 @@ private slots:
                 QVERIFY(Form5->zaehler4->isVisible());
                 QVERIFY(!Form5->zaehler5->isVisible());
                 QVERIFY(!Form5->ganz->isVisible());
-                QCOMPARE(Form5->focusWidget(), static_cast<QWidget*>(Form5->Edit1));
+                QCOMPARE(Form5->focusWidget(), static_cast<QWidget*>(Form5->Edit1->lineEdit()));
 
                 const auto& a = Unit4::aufgabe;
                 typeAnswer(QString::number(a.ergebnis_zaehler), QString::number(a.ergebnis_nenner));
@@ -274,8 +302,8 @@ private slots:
             QCOMPARE(Form3->ComboBox2->ItemCount(), 6);
         });
         later([&] {
-            Form2->Edit1->clear();
-            QTest::keyClicks(Form2->Edit1, "12345");
+            Form2->Edit1->lineEdit()->clear();
+            QTest::keyClicks(Form2->Edit1->lineEdit(), "12345");
             QCOMPARE(Form2->Edit1->text(), QString("1234"));
             Form2->Button1->click();
         });
@@ -476,7 +504,7 @@ private slots:
                 QVERIFY(Unit5::wartet_auf_ergebnis);
                 QVERIFY(Form5->isVisible());
                 // Esc and the window's close command leave the drill alone.
-                QTest::keyClick(Form5->Edit1, Qt::Key_Escape);
+                QTest::keyClick(Form5->Edit1->lineEdit(), Qt::Key_Escape);
                 QVERIFY(Form5->isVisible());
             });
         });
@@ -528,7 +556,7 @@ private slots:
         QFETCH(QString, result);
         later([&] {
             Form2->Edit1->setText(input);
-            QTest::keyRelease(Form2->Edit1, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyRelease(Form2->Edit1->lineEdit(), Qt::Key_Return, Qt::ShiftModifier);
             QCOMPARE(Form2->Label3->text(), result);
             QVERIFY(boxes.empty());
             Form2->Button1->click();

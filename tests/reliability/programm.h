@@ -211,12 +211,12 @@ inline bool exercise(bool right)
     const QString nenner = n == 1 && right ? QString() : QString::number(n);
     if (!Unit5::wartet_auf_ergebnis || !Form5->Edit1->text().isEmpty()) return false;
     Form5->Edit1->setFocus();
-    type(Form5->Edit1, zaehler);
-    keyClick(Form5->Edit1, Qt::Key_Tab, Qt::NoModifier, "\t");
-    type(Form5->Edit2, nenner);
-    keyClick(Form5->Edit2, Qt::Key_Return, Qt::NoModifier, "\r");
+    type(Form5->Edit1->lineEdit(), zaehler);
+    keyClick(Form5->Edit1->lineEdit(), Qt::Key_Tab, Qt::NoModifier, "\t");
+    type(Form5->Edit2->lineEdit(), nenner);
+    keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return, Qt::NoModifier, "\r");
     if (Unit5::wartet_auf_ergebnis || Form5->Label1->text() != (right ? "RICHTIG" : "FALSCH")) return false;
-    keyClick(Form5->Edit2, Qt::Key_Enter, Qt::KeypadModifier, "\r");
+    keyClick(Form5->Edit2->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier, "\r");
     return Unit5::wartet_auf_ergebnis && Form5->Label1->text().isEmpty();
 }
 

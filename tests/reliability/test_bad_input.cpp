@@ -115,9 +115,9 @@ private slots:
                 // The solution the check compares against, set by hand.
                 Unit4::aufgabe.ergebnis_zaehler = ez;
                 Unit4::aufgabe.ergebnis_nenner = static_cast<uint16_t>(en);
-                einfuegen(Form5->Edit1, zaehler);
-                einfuegen(Form5->Edit2, nenner);
-                probe::keyClick(Form5->Edit2, Qt::Key_Return, Qt::NoModifier, "\r");
+                einfuegen(Form5->Edit1->lineEdit(), zaehler);
+                einfuegen(Form5->Edit2->lineEdit(), nenner);
+                probe::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return, Qt::NoModifier, "\r");
                 QCOMPARE(Form5->Label1->text(), richtig ? QString("RICHTIG") : QString("FALSCH"));
                 QCOMPARE(Form5->StatusBar1->panelText(0),
                          std::string(richtig ? "1 von 1 gleich 100%" : "0 von 1 gleich 0%"));
@@ -128,7 +128,7 @@ private slots:
                 QVERIFY(rec.boxes.empty());
                 QVERIFY(Form5->isVisible() && Form5->isModal() && !Form3->isVisible());
                 // The next exercise comes as always.
-                probe::keyClick(Form5->Edit1, Qt::Key_Return, Qt::NoModifier, "\r");
+                probe::keyClick(Form5->Edit1->lineEdit(), Qt::Key_Return, Qt::NoModifier, "\r");
                 QVERIFY(Unit5::wartet_auf_ergebnis);
                 QVERIFY(Form5->Edit1->text().isEmpty() && Form5->Edit2->text().isEmpty());
             });
@@ -142,15 +142,15 @@ private slots:
     {
         drive::inDrill(Form1->Button3, [&] {
             drive::inExercise([&] {
-                for (QLineEdit* f : {Form5->Edit1, Form5->Edit2}) {
+                for (QLineEdit* f : {Form5->Edit1->lineEdit(), Form5->Edit2->lineEdit()}) {
                     f->setFocus();
                     probe::type(f, "12");
                 }
-                probe::keyClick(Form5->Edit2, Qt::Key_Return, Qt::NoModifier, "\r");
+                probe::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return, Qt::NoModifier, "\r");
                 QVERIFY(!Unit5::wartet_auf_ergebnis);
-                probe::keyClick(Form5->Edit2, Qt::Key_Return, Qt::NoModifier, "\r");
+                probe::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return, Qt::NoModifier, "\r");
                 QVERIFY(Unit5::wartet_auf_ergebnis);
-                for (QLineEdit* f : {Form5->Edit1, Form5->Edit2}) {
+                for (QLineEdit* f : {Form5->Edit1->lineEdit(), Form5->Edit2->lineEdit()}) {
                     probe::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
                     QCOMPARE(f->text(), QString());
                     QVERIFY(!f->isUndoAvailable());
@@ -202,9 +202,9 @@ private slots:
             Form2->Edit1->setText("6");
             Form2->Button2->click();
             QCOMPARE(Form2->Label3->text(), QString("2 x 3"));
-            einfuegen(Form2->Edit1, eingabe);
+            einfuegen(Form2->Edit1->lineEdit(), eingabe);
             QCOMPARE(Form2->Edit1->text(), feld);
-            probe::key(Form2->Edit1, false, Qt::Key_Return, Qt::NoModifier, "\r");
+            probe::key(Form2->Edit1->lineEdit(), false, Qt::Key_Return, Qt::NoModifier, "\r");
             if (box.isEmpty()) {
                 QVERIFY(rec.boxes.empty());
                 QCOMPARE(Form2->Label3->text(), ergebnis);

@@ -195,9 +195,9 @@ const Vorgabe* vorgabe(int button)
 
 QString feldName(const QLineEdit* f)
 {
-    if (f == Form5->Edit1) return "the numerator field";
-    if (f == Form5->Edit2) return "the denominator field";
-    if (f == Form2->Edit1) return "the number field";
+    if (f == Form5->Edit1->lineEdit()) return "the numerator field";
+    if (f == Form5->Edit2->lineEdit()) return "the denominator field";
+    if (f == Form2->Edit1->lineEdit()) return "the number field";
     if (f == Form3->ComboBox1->lineEdit()) return "the term field";
     if (f == Form3->ComboBox2->lineEdit()) return "the limit field";
     return "a field";
@@ -1157,8 +1157,8 @@ Erwartung Affe::antwortEintippen()
         richtig = a == z && b == n;
     }
     notiere(QString("answer '%1' over '%2' for %3/%4").arg(e1, e2).arg(z).arg(n));
-    tippen(Form5->Edit1, e1, true, false);
-    tippen(Form5->Edit2, e2, true, false);
+    tippen(Form5->Edit1->lineEdit(), e1, true, false);
+    tippen(Form5->Edit2->lineEdit(), e2, true, false);
     pruefen(Form5->Edit1->text() == e1 && Form5->Edit2->text() == e2,
             QString("typing left '%1' over '%2'").arg(Form5->Edit1->text(), Form5->Edit2->text()));
     antwort_ = Antwort{e1, e2, Unit4::aufgabe.ergebnis_zaehler, Unit4::aufgabe.ergebnis_nenner, richtig};
@@ -1260,8 +1260,8 @@ Erwartung Affe::aktion()
         const bool enter = t.code == Qt::Key_Return || t.code == Qt::Key_Enter;
         if (knopf && ((enter && wie != 1) || (t.code == Qt::Key_Space && wie == 2))) e = klickErwartung(knopf);
         if (enter && wie != 0) {
-            if (fokus == Form5->Edit1 || fokus == Form5->Edit2) e.art = Erwartung::Start;
-            if (fokus == Form2->Edit1) e.art = Erwartung::Testen;
+            if (fokus == Form5->Edit1->lineEdit() || fokus == Form5->Edit2->lineEdit()) e.art = Erwartung::Start;
+            if (fokus == Form2->Edit1->lineEdit()) e.art = Erwartung::Testen;
         }
         e.hilfeErlaubt = knopf != nullptr;
         if (wie != 1) probe::key(fokus, true, t.code, t.mods, t.text);
@@ -1373,7 +1373,7 @@ Erwartung Affe::aktion()
             bool gueltig = true;
             const QString t = zahlText(wert, gueltig);
             notiere("number '" + t + "'");
-            return tippen(Form2->Edit1, t, true, false);
+            return tippen(Form2->Edit1->lineEdit(), t, true, false);
         });
     }
     if (l == Lage::Optionen) {

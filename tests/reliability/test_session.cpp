@@ -45,9 +45,9 @@ class SessionTest : public QObject {
         probe::later([=, &fehler] {
             for (const QString& text : {QString::number(zahl), QString("1000"), QString("x1y")}) {
                 Form2->Edit1->setFocus();
-                probe::keyClick(Form2->Edit1, Qt::Key_A, Qt::ControlModifier);
-                probe::type(Form2->Edit1, text);
-                probe::keyClick(Form2->Edit1, Qt::Key_Return, Qt::NoModifier, "\r");
+                probe::keyClick(Form2->Edit1->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+                probe::type(Form2->Edit1->lineEdit(), text);
+                probe::keyClick(Form2->Edit1->lineEdit(), Qt::Key_Return, Qt::NoModifier, "\r");
             }
             if (Form2->Label3->text().isEmpty()) ++fehler;
             Form2->Button3->click();
