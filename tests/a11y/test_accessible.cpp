@@ -81,11 +81,6 @@ QAccessibleInterface* childFor(QAccessibleInterface* parent, const QObject* obje
     return nullptr;
 }
 
-void later(std::function<void()> fn)
-{
-    QTimer::singleShot(0, qApp, std::move(fn));
-}
-
 QString word(uint8_t operation)
 {
     switch (operation) {
