@@ -375,10 +375,7 @@ void TForm::setBorder(TBorderIcons icons, bool stayOnTop)
 
 void TForm::setVisible(bool visible)
 {
-    if (visible) {
-        applyKeptFonts(this);
-        handlesNeeded(this);
-    }
+    if (visible) prepareFirstShow(this);
     QWidget::setVisible(visible);
 }
 

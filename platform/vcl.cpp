@@ -33,19 +33,22 @@ void setControlFont(QWidget* w, const QFont& font)
     w->setProperty(kKeptFont, QVariant::fromValue(font));
 }
 
-void applyKeptFonts(QWidget* window)
+void prepareFirstShow(QWidget* window)
 {
     if (window->property(kFontsApplied).toBool()) return;
     window->setProperty(kFontsApplied, true);
     // The window first, so that its controls inherit from it; findChildren
-    // lists parents before their children.
+    // lists parents before their children, so each control has its font
+    // before its native part is made.
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
     for (QWidget* w : widgets) {
         const QVariant kept = w->property(kKeptFont);
-        if (!kept.isValid()) continue;
-        w->setFont(kept.value<QFont>());
-        w->setProperty(kKeptFont, QVariant());
+        if (kept.isValid()) {
+            w->setFont(kept.value<QFont>());
+            w->setProperty(kKeptFont, QVariant());
+        }
+        if (auto* control = dynamic_cast<TWinControl*>(w)) control->HandleNeeded();
     }
 }
 
@@ -239,15 +242,6 @@ void TButton::keyPressEvent(QKeyEvent* e)
     QPushButton::keyPressEvent(e);
 }
 
-// ---- native parts made on first need
-
-void handlesNeeded(QWidget* window)
-{
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (auto* control = dynamic_cast<TWinControl*>(w)) control->HandleNeeded();
-    }
-}
-
 namespace {
 // The field's hint and accessible name are the control's.
 void copyIdentity(const QWidget* from, QWidget* to)
@@ -346,7 +340,6 @@ void TComboBox::HandleNeeded()
 {
     if (isEditable()) return;
     setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     lineEdit()->setMaxLength(maxLength_);
     // The field inside takes the keys; it says the same.

@@ -37,12 +37,10 @@ QFont uiFont(int pixelHeight, bool bold = false, bool underline = false);
 
 // Sets the font of a window or a text field. A text field lays its text out
 // with each font it gets, which loads that font; on a window that has not
-// been shown yet the font is therefore kept aside until applyKeptFonts runs
-// as the window is first shown, so that the windows created at start-up but
-// opened later load no fonts before the first window is on the screen.
+// been shown yet the font is therefore kept aside until prepareFirstShow
+// runs, so that the windows created at start-up but opened later load no
+// fonts before the first window is on the screen.
 void setControlFont(QWidget* w, const QFont& font);
-// Gives the window and its controls the fonts kept aside for them.
-void applyKeptFonts(QWidget* window);
 
 std::string toStd(const QString& s);
 QString toQ(const std::string& s);
@@ -140,8 +138,10 @@ public:
     virtual bool HandleAllocated() const = 0;
 };
 
-// Makes the native parts of every control of a window.
-void handlesNeeded(QWidget* window);
+// Readies a window as it is shown for the first time: gives it and its
+// controls the fonts kept aside for them, then makes its controls' native
+// parts. Later showings do nothing here.
+void prepareFirstShow(QWidget* window);
 
 // A one-line text field. The field itself is a QLineEdit inside this
 // control, made on first need; this control keeps its place, size, font,
