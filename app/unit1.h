@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main menu: three drills, the prime factorisation tool, help and exit.
 #pragma once
 

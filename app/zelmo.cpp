@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Zelmo: fraction arithmetic practice. Start-up and end of the program.
 #include "app/start.h"
 #include "engine/unit4.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Cost of one exercise, drawn and solved, per drill kind, term count and
 // denominator limit.
 #include <benchmark/benchmark.h>

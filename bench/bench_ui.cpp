@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Responsiveness of the exercise window, offscreen: one cycle is what a
 // pupil does for one exercise (the answer typed into both fields, Enter to
 // check it, Enter for the next exercise, which lays out the new row), with

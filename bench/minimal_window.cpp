@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floor for start-up time and memory: what Qt Widgets itself costs for
 // one window with one button, built with the same compiler and settings as
 // the program it is compared with.

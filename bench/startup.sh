@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time and idle memory of Zelmo beside a bare Qt window (one window,
 # one button: the floor that Qt itself sets), on a private Xvfb display.
 # Runs A = minimal window, B = "zelmo adfree", C = "zelmo" (main menu and

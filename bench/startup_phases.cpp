@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where start-up time goes: the program's own start-up, step by step, with
 // the time each step takes, on the display the environment names. Ends once
 // the main menu is on the screen. Run it beside bench/startup.sh's figures:

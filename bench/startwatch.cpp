@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* Starts a program on the current X display and reports how long it takes
  * until each of the named top-level windows is mapped, then its resident
  * memory once it has gone idle. The watcher listens on the root window

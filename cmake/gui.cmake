@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Windows, the program and the help viewer. Qt 6 Widgets.
 find_package(Qt6 6.2 REQUIRED COMPONENTS Widgets Network)
 include(GNUInstallDirs)

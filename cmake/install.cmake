@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # What an installation holds besides the two programs and the help file
 # (installed with their targets): the desktop entry, the icon in the hicolor
 # theme, the AppStream metainfo and the manual page. And the Debian package,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The fraction exercise engine: number tables, the current exercise, the
 // random generator of exercises and the exact solver. Plain module state,
 // fixed-size tables indexed from 1, no allocation, no error reporting: the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Unit5::antwort_pruefen on arbitrary field texts and reduced solutions,
 // judged by an oracle that compares fractions instead of following the
 // check's steps: the answer is right exactly when both fields convert (an

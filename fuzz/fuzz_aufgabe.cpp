@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Unit4::aufgabe_erzeugen under arbitrary seeds and every argument the
 // dialogs can pass. Each input generates a few exercises in a row, as the
 // exercise window does, so that what one exercise leaves behind meets the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // rtl::StrToInt and rtl::TryStrToInt against a second, plainly written
 // reading of the conversion rules: every text must give the same value, or
 // the same error with the same message.

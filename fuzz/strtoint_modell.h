@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A second, plainly written reading of the integer text conversion, for the
 // fuzzers to hold rtl::StrToInt and everything built on it against. It cuts
 // the text into blanks, prefix and digits first and judges the digits after,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sending side of the help protocol: one connection to the viewer's local
 // socket, written with plain POSIX calls so that the program itself does not
 // load Qt's network module and the libraries it pulls in.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the viewer does with one request, apart from any window or socket:
 // it loads the help file named in the request and decides which page to show.
 #pragma once

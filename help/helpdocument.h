@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A help file in the format described in FORMAT.md: one UTF-8 HTML document
 // whose top-level <section id="..."> elements are the pages, with the
 // contents page and the context table given in <meta> elements.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The little protocol between the program (rtl::WinHelpA) and the help
 // viewer zelmo-help. Header-only, so both sides share one definition.
 //

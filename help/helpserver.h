@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Takes the program's requests on a local socket that only the same user
 // can reach, lets the controller decide and the window show the result.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The viewer's one window: a page of the help file with back, forward and
 // contents buttons.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // zelmo-help: shows Zelmo's help file. The program starts it on its first
 // help request and then talks to it through a local socket (helpprotocol.h).
 // Started by hand with a file name, it shows that file's contents.

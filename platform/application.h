@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application object: title, help file, the program's windows in the
 // order they were created, the event loop, message boxes, the default error
 // box for errors that an event handler leaves uncaught, and the help service.

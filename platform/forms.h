@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The form every window of the program derives from: a top-level window with
 // a fixed client size and screen position, a fixed border with the chosen
 // title-bar buttons, show/hide, modal display ended only by ModalResult, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Run-time helpers the program relies on: integer/text conversion, rounding,
 // the random generator, the command line and 1-based fixed arrays.
 // Qt-free, so the engine and its tests link against it alone.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The shell's "open" request: hands a web address to the user's default
 // browser. Tests replace the handler to record what would be opened.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window toolkit the program's forms are written against: labels that
 // size themselves to their text, push buttons, edits and combo boxes with
 // character limits, bevel lines, a status bar with fixed panels, a timer and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The help engine as the program sees it: requests by file name and command,
 // carried out by our own help viewer, zelmo-help, in a process of its own.
 #pragma once

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the promotion panel's banner: banner.png, 700 x 100 pixels, and
 # banner@2x.png, the same drawing at 1400 x 200 for screens scaled by 2; each
 # with at most 256 colours (indexed PNG). Needs ImageMagick 6 and the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The promotion panel: a stay-on-top window under the main menu that points
 // to the program's web site. Shown by the main menu's activation; once
 // closed it stays away for the rest of the run.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the given role needs, where they are missing.
 # Usage: scripts/deps.sh run|test
 set -euo pipefail

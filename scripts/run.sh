@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Zelmo and starts it. Arguments are passed on to the program
 # (for example: scripts/run.sh adfree).
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Zelmo and runs the whole test suite twice: once in a normal build and
 # once under AddressSanitizer and UndefinedBehaviorSanitizer. Where clang is
 # installed, each fuzzer also runs for a short, bounded time.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The prime factorisation window: a number from 2 to 999 and its prime factors.
 #pragma once
 

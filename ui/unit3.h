@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The options dialog: how many terms an exercise has and how large a
 // denominator may get. Its two combo boxes carry the checked choices to the
 // exercise window.

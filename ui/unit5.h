@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The exercise window: presents one generated exercise after another,
 // checks the typed answer, shows the verdict and the solution, and keeps the
 // score and the clock.

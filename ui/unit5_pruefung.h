@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The exercise window's state and its answer check, free of any window so
 // that they can be tested and fuzzed on their own.
 #pragma once

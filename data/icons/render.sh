@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the icon's PNG sizes for the hicolor theme from the SVG drawings.
 # The PNGs are committed, so the build needs no renderer; run this after a
 # change of a drawing. Needs rsvg-convert (Debian: librsvg2-bin).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a screen reader gets from each window, read through Qt's
 // accessibility interfaces: names, roles and descriptions of the controls,
 // the exercise row and the solution as one text each, and the updates sent

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The drill worked with the keyboard alone: every step below is a key sent to
 // the window that has the focus, as a keyboard would send it, with access
 // keys, Tab and Enter; the checks only look.

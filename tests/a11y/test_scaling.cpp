@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The windows on screens scaled above 1: drawn lines stay on whole device
 // pixels, the banner is drawn from its double-resolution picture, and the
 // banner is decoded only once the panel is drawn.

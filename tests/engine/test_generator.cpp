@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The random generator: every exercise it builds must be solved exactly and
 // stay within the bounds the exercise window lays out, and the draws must be
 // spread as evenly as promised.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The solver on working copies set up by hand, and the mixed-number form.
 #include <gtest/gtest.h>
 

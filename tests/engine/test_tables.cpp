@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Prime table, operator signs and the small number routines.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every help hook of every window: which request it sends, naming which
 // help file and which owner.
 #include <QtTest>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Drives the real windows the way a pupil does: from the main menu through
 // the options dialog into the exercise window and back, and the prime
 // factorisation window.

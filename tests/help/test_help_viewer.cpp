@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The help viewer without its socket: the shipped help file, the handling of
 // each kind of request, the wire format and the window's navigation.
 #include "help/helpcontroller.h"

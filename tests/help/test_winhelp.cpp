@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's side of help: finding the help file, the replaceable handler,
 // when the viewer is started, and a round trip through the real viewer.
 #include "help/helpprotocol.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a staging folder and checks the installation as a
 # user gets it: every file in its place, the desktop entry and the metainfo
 # valid and naming what is installed, the manual page readable, and the

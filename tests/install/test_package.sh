@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package with CPack and checks what it declares and holds:
 # the libraries' packages found by dpkg-shlibdeps, the fonts the windows use,
 # and the installation under /usr.

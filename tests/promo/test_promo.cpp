@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The promotion panel: when it is shown, where it goes, that it stays away
 // once closed, what its clicks ask of the shell, and that a modal window
 // shuts it off.

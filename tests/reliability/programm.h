@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shared by the reliability tests: starts and ends the program as its entry
 // point does, records what it asks of the platform (message boxes, help
 // requests, the shell), and presses keys and mouse buttons the way the

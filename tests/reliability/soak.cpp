@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A long practice session: 100,000 exercises in one opening of the exercise
 // window, each presented, answered by keyboard and checked, one per turn of
 // the event loop. Prints the resident memory after start-up, after 1,000

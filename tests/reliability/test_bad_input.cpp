@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hostile input at every edge of the program: the answer fields, the number
 // field, the two option fields, the command line and the help topics. Each
 // case gets the outcome the program gives every other input of its kind,

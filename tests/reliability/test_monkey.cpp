@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A seeded random walk of a pupil through the whole program: clicks, typing,
 // pasting, keys, access keys, F1, the clock, the panel and the windows'
 // close commands, in whichever window takes input. After every action the

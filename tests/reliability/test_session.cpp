@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A whole session from start to end: 1,000 exercises over fifty practice
 // runs in all three drills, with every window opened and closed again, the
 // factorisation tool with its results and message boxes, help, the clock

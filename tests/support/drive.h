@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shared by the window tests: runs part of a test inside a modal window,
 // reached the way a pupil reaches it, and closes that window afterwards if
 // that part left it open.

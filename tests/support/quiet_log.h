@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Window tests run on the offscreen platform, which cannot stack windows and
 // says so on every raise; those complaints are noise in the test output.
 #pragma once
