@@ -25,7 +25,8 @@ cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-ctest --test-dir build/asan --output-on-failure -j "$jobs"
+# Tests that drive real desktop components or build packages run once, above.
+ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE "desktop|release"
 
 if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
     echo "== fuzzers (short run)"
