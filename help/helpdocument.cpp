@@ -3,6 +3,8 @@
 
 #include "help/helpdocument.h"
 
+#include "help/helpformula.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -147,7 +149,7 @@ QString HelpDocument::pageHtml(const QString& id) const
     if (it == pages_.cend())
         return {};
     return QStringLiteral("<html><head><meta charset=\"utf-8\"><style>") + style_
-           + QStringLiteral("</style></head><body>") + it->body
+           + QStringLiteral("</style></head><body>") + renderFormulas(it->body)
            + QStringLiteral("</body></html>");
 }
 

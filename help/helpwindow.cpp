@@ -3,12 +3,21 @@
 
 #include "help/helpwindow.h"
 
+#include "help/helpformula.h"
+
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMimeData>
+#include <QPen>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyleOption>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -16,11 +25,62 @@ namespace zelmohelp {
 
 namespace {
 const char* const kWindowTitle = "Zelmo – Hilfe";
-}
+
+// A link reached with the Tab key gets a solid frame on a light background
+// instead of the thin dotted one, so that it can be seen at a glance.
+class LinkFocusStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override
+    {
+        if (hint == SH_TextControl_FocusIndicatorTextCharFormat) {
+            if (auto* variant = qstyleoption_cast<QStyleHintReturnVariant*>(answer)) {
+                QTextCharFormat format;
+                format.setBackground(QColor(0xff, 0xe0, 0x66));
+                format.setForeground(QColor(0x10, 0x10, 0x10));
+                format.setProperty(QTextFormat::OutlinePen, QPen(QColor(0x1d, 0x4f, 0x91), 2));
+                variant->variant = QVariant::fromValue(QTextFormat(format));
+            }
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+// Copied text gives each stacked fraction in its textual form, "3/4".
+class PageBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor selection = textCursor();
+        QString text;
+        for (int pos = selection.selectionStart(); pos < selection.selectionEnd(); ++pos) {
+            const QChar c = document()->characterAt(pos);
+            if (c == QChar::ObjectReplacementCharacter) {
+                QTextCursor at(document());
+                at.setPosition(pos + 1);
+                text += FractionObject::textOf(at.charFormat());
+            } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+                text += QLatin1Char('\n');
+            } else if (c == QChar::Nbsp || c == QChar(0x202f)) {
+                text += QLatin1Char(' ');
+            } else {
+                text += c;
+            }
+        }
+        auto* data = new QMimeData;
+        data->setText(text);
+        return data;
+    }
+};
+} // namespace
 
 HelpWindow::HelpWindow(QWidget* parent)
     : QWidget(parent),
-      browser_(new QTextBrowser(this)),
+      browser_(new PageBrowser(this)),
       note_(new QLabel(this)),
       back_(new QPushButton(QStringLiteral("◀ &Zurück"), this)),
       forward_(new QPushButton(QStringLiteral("&Vorwärts ▶"), this)),
@@ -33,7 +93,7 @@ HelpWindow::HelpWindow(QWidget* parent)
     back_->setToolTip(QStringLiteral("Zur vorigen Seite"));
     forward_->setToolTip(QStringLiteral("Zur nächsten Seite"));
     contents_->setToolTip(QStringLiteral("Zum Inhaltsverzeichnis"));
-    close->setToolTip(QStringLiteral("Hilfe schließen"));
+    close->setToolTip(QStringLiteral("Hilfe schließen (Esc)"));
     for (QPushButton* b : {back_, forward_, contents_, close})
         b->setAutoDefault(false);
 
@@ -55,6 +115,11 @@ HelpWindow::HelpWindow(QWidget* parent)
     if (font.pointSizeF() > 0 && font.pointSizeF() < 11)
         font.setPointSizeF(11);
     browser_->setFont(font);
+    auto* focusStyle = new LinkFocusStyle;
+    focusStyle->setParent(this);
+    browser_->setStyle(focusStyle);
+    browser_->viewport()->setStyle(focusStyle);
+    FractionObject::install(browser_->document(), new FractionObject(this));
     // Links are pages of the file; the browser must not try to load them.
     browser_->setOpenLinks(false);
     browser_->setOpenExternalLinks(false);
@@ -71,6 +136,8 @@ HelpWindow::HelpWindow(QWidget* parent)
     connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
     new QShortcut(QKeySequence::Back, this, this, &HelpWindow::back);
     new QShortcut(QKeySequence::Forward, this, this, &HelpWindow::forward);
+    // Esc closes the help, as it closes other small windows.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     render();
 }
@@ -155,6 +222,8 @@ void HelpWindow::render()
 {
     const QString id = currentPage();
     browser_->setHtml(document_.pageHtml(id));
+    // Set again after each page, in case the browser made itself a new layout.
+    FractionObject::install(browser_->document(), findChild<FractionObject*>());
     const QString title = document_.title();
     setWindowTitle(title.isEmpty() ? QString::fromUtf8(kWindowTitle) : title);
     back_->setEnabled(position_ > 0);

@@ -1,0 +1,350 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "help/helpformula.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace zelmohelp {
+
+namespace {
+
+const QString kScheme = QStringLiteral("bruch:");
+const QString kOperators = QStringLiteral("+-−·:*/x=≠");
+
+// The index of the parenthesis that closes the one at `open`, or -1.
+qsizetype closingParenthesis(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('('))
+            ++depth;
+        else if (text[i] == QLatin1Char(')') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// One side of a fraction bar: digits, or a calculation in parentheses.
+// Advances `i` past it; nothing when neither stands there.
+std::optional<QString> barPart(const QString& text, qsizetype& i, bool& grouped)
+{
+    grouped = false;
+    if (i < text.size() && text[i] == QLatin1Char('(')) {
+        const qsizetype close = closingParenthesis(text, i);
+        if (close < 0)
+            return std::nullopt;
+        const QString inner = text.mid(i + 1, close - i - 1).trimmed();
+        i = close + 1;
+        grouped = true;
+        if (inner.isEmpty())
+            return std::nullopt;
+        return inner;
+    }
+    const qsizetype start = i;
+    while (i < text.size() && text[i].isDigit())
+        ++i;
+    if (i == start)
+        return std::nullopt;
+    return text.mid(start, i - start);
+}
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+std::optional<QList<FormulaToken>> tokenizeFormula(const QString& text)
+{
+    QList<FormulaToken> tokens;
+    bool blankBefore = true;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            blankBefore = true;
+            ++i;
+            continue;
+        }
+        if (c.isDigit() || c == QLatin1Char('(')) {
+            // A parenthesis opens a grouped numerator only when a bar follows
+            // its partner directly; otherwise it is an ordinary parenthesis.
+            if (c == QLatin1Char('(')) {
+                const qsizetype close = closingParenthesis(text, i);
+                if (close < 0)
+                    return std::nullopt;
+                if (close + 1 >= text.size() || text[close + 1] != QLatin1Char('/')) {
+                    tokens.append({FormulaToken::Open, QStringLiteral("("), {}, {}});
+                    ++i;
+                    blankBefore = false;
+                    continue;
+                }
+            }
+            bool numeratorGrouped = false;
+            const auto numerator = barPart(text, i, numeratorGrouped);
+            if (!numerator)
+                return std::nullopt;
+            if (i < text.size() && text[i] == QLatin1Char('/')) {
+                ++i;
+                bool denominatorGrouped = false;
+                const auto denominator = barPart(text, i, denominatorGrouped);
+                if (!denominator)
+                    return std::nullopt;
+                // "1 1/2": a whole number, a blank, a fraction of two numbers.
+                const bool mixed = !tokens.isEmpty() && tokens.last().kind == FormulaToken::Number
+                                   && blankBefore && !numeratorGrouped && !denominatorGrouped;
+                if (mixed) {
+                    tokens.last().kind = FormulaToken::Mixed;
+                    tokens.last().numerator = *numerator;
+                    tokens.last().denominator = *denominator;
+                } else {
+                    tokens.append({FormulaToken::Fraction, {}, *numerator, *denominator});
+                }
+            } else {
+                tokens.append({FormulaToken::Number, *numerator, {}, {}});
+            }
+            blankBefore = false;
+            continue;
+        }
+        if (c == QLatin1Char(')')) {
+            tokens.append({FormulaToken::Close, QStringLiteral(")"), {}, {}});
+        } else if (kOperators.contains(c)) {
+            // A slash right after a number is a fraction bar (handled above);
+            // standing free it is the exercise window's sign for "divided by".
+            if (c == QLatin1Char('/') && !blankBefore)
+                return std::nullopt;
+            tokens.append({FormulaToken::Operator, QString(c), {}, {}});
+        } else {
+            return std::nullopt;
+        }
+        blankBefore = false;
+        ++i;
+    }
+    if (tokens.isEmpty())
+        return std::nullopt;
+    return tokens;
+}
+
+QList<FormulaSpan> formulaSpans(const QString& html)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"re(<span class="(formel|fehlrechnung)">(.*?)</span>)re"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QList<FormulaSpan> spans;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString formula = m.captured(2);
+        formula.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+        formula.replace(QLatin1String("&lt;"), QLatin1String("<"));
+        formula.replace(QLatin1String("&gt;"), QLatin1String(">"));
+        formula.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        spans.append({m.capturedStart(), m.capturedLength(), formula.simplified(),
+                      m.captured(1) == QLatin1String("fehlrechnung")});
+    }
+    return spans;
+}
+
+QString renderFormulas(const QString& html)
+{
+    QString out;
+    qsizetype done = 0;
+    for (const FormulaSpan& span : formulaSpans(html)) {
+        out += QStringView(html).mid(done, span.start - done);
+        const auto tokens = tokenizeFormula(span.formula);
+        if (tokens) {
+            out += QStringLiteral("<span class=\"%1\">%2</span>")
+                       .arg(span.mistake ? QStringLiteral("fehlrechnung") : QStringLiteral("formel"),
+                            formulaHtml(*tokens));
+        } else {
+            out += QStringView(html).mid(span.start, span.length);
+        }
+        done = span.start + span.length;
+    }
+    out += QStringView(html).mid(done);
+    return out;
+}
+
+QString fractionText(const QString& numerator, const QString& denominator)
+{
+    const auto side = [](const QString& part) {
+        for (const QChar c : part) {
+            if (!c.isDigit())
+                return QLatin1Char('(') + part + QLatin1Char(')');
+        }
+        return part;
+    };
+    return side(numerator) + QLatin1Char('/') + side(denominator);
+}
+
+QString formulaHtml(const QList<FormulaToken>& tokens)
+{
+    const QString gap = QStringLiteral("&nbsp;");
+    QString html;
+    const auto fraction = [](const FormulaToken& t) {
+        return QStringLiteral("<img src=\"%1%2|%3\" alt=\"%4\" align=\"middle\">")
+            .arg(kScheme, QString::fromLatin1(QUrl::toPercentEncoding(t.numerator)),
+                 QString::fromLatin1(QUrl::toPercentEncoding(t.denominator)),
+                 escaped(fractionText(t.numerator, t.denominator)));
+    };
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        const FormulaToken& t = tokens[k];
+        switch (t.kind) {
+        case FormulaToken::Number:
+            html += t.text;
+            break;
+        case FormulaToken::Fraction:
+            html += fraction(t);
+            break;
+        case FormulaToken::Mixed:
+            // A narrow gap keeps the whole part apart from the stacked
+            // fraction, so that "1 1/2" cannot be read as eleven halves.
+            html += t.text + QStringLiteral("&#8239;") + fraction(t);
+            break;
+        case FormulaToken::Open:
+        case FormulaToken::Close:
+            html += t.text;
+            break;
+        case FormulaToken::Operator: {
+            // A minus at the start, after "(" or after "=" is a sign, not a
+            // subtraction, and sticks to its number.
+            const bool sign = (t.text == QStringLiteral("−") || t.text == QStringLiteral("-"))
+                              && (k == 0 || tokens[k - 1].kind == FormulaToken::Open
+                                  || (tokens[k - 1].kind == FormulaToken::Operator
+                                      && (tokens[k - 1].text == QStringLiteral("=")
+                                          || tokens[k - 1].text == QStringLiteral("≠"))));
+            if (sign) {
+                if (k > 0 && tokens[k - 1].kind != FormulaToken::Open)
+                    html += gap;
+                html += escaped(t.text);
+            } else {
+                if (k > 0)
+                    html += gap;
+                html += escaped(t.text) + gap;
+            }
+            break;
+        }
+        }
+    }
+    return html;
+}
+
+// ------------------------------------------------------------------ drawing
+
+namespace {
+
+struct Parts {
+    QString numerator;
+    QString denominator;
+};
+
+std::optional<Parts> partsOf(const QTextFormat& format)
+{
+    if (!format.isImageFormat())
+        return std::nullopt;
+    const QString name = format.toImageFormat().name();
+    if (!name.startsWith(kScheme))
+        return std::nullopt;
+    const QStringList parts = name.mid(kScheme.size()).split(QLatin1Char('|'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    return Parts{QUrl::fromPercentEncoding(parts[0].toLatin1()),
+                 QUrl::fromPercentEncoding(parts[1].toLatin1())};
+}
+
+QFont fontOf(QTextDocument* document, const QTextFormat& format)
+{
+    return format.toCharFormat().font().resolve(document->defaultFont());
+}
+
+// The measures of one stacked fraction in a font.
+struct Geometry {
+    qreal width;
+    qreal part;      // height of numerator and of denominator
+    qreal gap;       // between a number and the bar
+    qreal bar;       // thickness of the bar
+    qreal margin;    // above the numerator and below the denominator
+    qreal height() const { return 2 * (margin + part + gap) + bar; }
+};
+
+Geometry geometryOf(const QFont& font, const Parts& parts)
+{
+    const QFontMetricsF fm(font);
+    Geometry g;
+    const bool parentheses = (parts.numerator + parts.denominator).contains(QLatin1Char('('));
+    g.part = fm.capHeight() + (parentheses ? fm.descent() : 0.0);
+    g.gap = std::max<qreal>(1.5, fm.height() * 0.1);
+    g.bar = std::max<qreal>(1.0, fm.lineWidth());
+    g.margin = fm.height() * 0.08;
+    const qreal side = fm.horizontalAdvance(QLatin1Char(' ')) * 0.5;
+    g.width = std::max(fm.horizontalAdvance(parts.numerator), fm.horizontalAdvance(parts.denominator))
+              + 2 * side;
+    return g;
+}
+
+} // namespace
+
+void FractionObject::install(QTextDocument* document, FractionObject* handler)
+{
+    // The file has no pictures of its own; its image slots are fractions.
+    document->documentLayout()->registerHandler(QTextFormat::ImageObject, handler);
+}
+
+QString FractionObject::textOf(const QTextFormat& format)
+{
+    const auto parts = partsOf(format);
+    return parts ? fractionText(parts->numerator, parts->denominator) : QString();
+}
+
+QSizeF FractionObject::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
+{
+    const auto parts = partsOf(format);
+    if (!parts)
+        return {};
+    const Geometry g = geometryOf(fontOf(document, format), *parts);
+    return {g.width, g.height()};
+}
+
+void FractionObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
+                                const QTextFormat& format)
+{
+    const auto parts = partsOf(format);
+    if (!parts)
+        return;
+    const QFont font = fontOf(document, format);
+    const Geometry g = geometryOf(font, *parts);
+    const QTextCharFormat chars = format.toCharFormat();
+    const QColor colour = chars.foreground().style() != Qt::NoBrush
+                              ? chars.foreground().color()
+                              : QGuiApplication::palette().color(QPalette::Text);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const qreal barTop = rect.top() + g.margin + g.part + g.gap;
+    const qreal inset = QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * 0.25;
+    painter->fillRect(QRectF(rect.left() + inset, barTop, rect.width() - 2 * inset, g.bar), colour);
+
+    painter->setFont(font);
+    painter->setPen(colour);
+    const QFontMetricsF fm(font);
+    const auto centred = [&](const QString& text, qreal baseline) {
+        const qreal x = rect.left() + (rect.width() - fm.horizontalAdvance(text)) / 2;
+        painter->drawText(QPointF(x, baseline), text);
+    };
+    const qreal drop = g.part - fm.capHeight(); // room for what hangs below a baseline
+    centred(parts->numerator, barTop - g.gap - drop);
+    centred(parts->denominator, barTop + g.bar + g.gap + fm.capHeight());
+    painter->restore();
+}
+
+} // namespace zelmohelp
