@@ -224,8 +224,6 @@ QString formulaHtml(const QList<FormulaToken>& tokens)
                                       && (tokens[k - 1].text == QStringLiteral("=")
                                           || tokens[k - 1].text == QStringLiteral("≠"))));
             if (sign) {
-                if (k > 0 && tokens[k - 1].kind != FormulaToken::Open)
-                    html += gap;
                 html += escaped(t.text);
             } else {
                 if (k > 0)
