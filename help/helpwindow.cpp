@@ -5,6 +5,8 @@
 
 #include "help/helpformula.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -20,6 +22,8 @@
 #include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelmohelp {
 
@@ -47,20 +51,22 @@ public:
     }
 };
 
-// Copied text gives each stacked fraction in its textual form, "3/4".
-class PageBrowser : public QTextBrowser {
-public:
-    using QTextBrowser::QTextBrowser;
+// A page's text as it is read out or copied: each stacked fraction in its
+// textual form, "3/4", blanks as blanks. Remembers where each position of
+// the document lies in that text.
+struct ReadableText {
+    QString text;
+    QList<int> offsets; // offsets[p]: where document position p starts
 
-protected:
-    QMimeData* createMimeDataFromSelection() const override
+    explicit ReadableText(const QTextDocument* document)
     {
-        const QTextCursor selection = textCursor();
-        QString text;
-        for (int pos = selection.selectionStart(); pos < selection.selectionEnd(); ++pos) {
-            const QChar c = document()->characterAt(pos);
+        QTextCursor end(const_cast<QTextDocument*>(document));
+        end.movePosition(QTextCursor::End);
+        for (int pos = 0; pos < end.position(); ++pos) {
+            offsets.append(int(text.size()));
+            const QChar c = document->characterAt(pos);
             if (c == QChar::ObjectReplacementCharacter) {
-                QTextCursor at(document());
+                QTextCursor at(const_cast<QTextDocument*>(document));
                 at.setPosition(pos + 1);
                 text += FractionObject::textOf(at.charFormat());
             } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
@@ -71,16 +77,130 @@ protected:
                 text += c;
             }
         }
+        offsets.append(int(text.size()));
+    }
+    int offsetOf(int position) const { return offsets[std::clamp<int>(position, 0, int(offsets.size()) - 1)]; }
+    int positionOf(int offset) const
+    {
+        return int(std::lower_bound(offsets.cbegin(), offsets.cend() - 1, offset) - offsets.cbegin());
+    }
+};
+
+class PageBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor selection = textCursor();
+        const ReadableText readable(document());
+        const int from = readable.offsetOf(selection.selectionStart());
         auto* data = new QMimeData;
-        data->setText(text);
+        data->setText(readable.text.mid(from, readable.offsetOf(selection.selectionEnd()) - from));
         return data;
     }
 };
+
+// Screen readers get the page's text with the fractions spelled "3/4",
+// where the browser's own interface would give an empty object character.
+class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit PageAccessible(QTextBrowser* browser) : QAccessibleWidget(browser, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Value ? readable().text : QAccessibleWidget::text(kind);
+    }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        const QTextCursor cursor = browser()->textCursor();
+        if (index != 0 || !cursor.hasSelection())
+            return;
+        const ReadableText r = readable();
+        *start = r.offsetOf(cursor.selectionStart());
+        *end = r.offsetOf(cursor.selectionEnd());
+    }
+    int selectionCount() const override { return browser()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override
+    {
+        QTextCursor cursor = browser()->textCursor();
+        cursor.clearSelection();
+        browser()->setTextCursor(cursor);
+    }
+    void setSelection(int, int start, int end) override
+    {
+        const ReadableText r = readable();
+        QTextCursor cursor = browser()->textCursor();
+        cursor.setPosition(r.positionOf(start));
+        cursor.setPosition(r.positionOf(end), QTextCursor::KeepAnchor);
+        browser()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override { return readable().offsetOf(browser()->textCursor().position()); }
+    void setCursorPosition(int offset) override
+    {
+        QTextCursor cursor = browser()->textCursor();
+        cursor.setPosition(readable().positionOf(offset));
+        browser()->setTextCursor(cursor);
+    }
+    QString text(int start, int end) const override { return readable().text.mid(start, end - start); }
+    int characterCount() const override { return int(readable().text.size()); }
+    QRect characterRect(int offset) const override
+    {
+        QTextCursor cursor(browser()->document());
+        cursor.setPosition(readable().positionOf(offset));
+        const QRect r = browser()->cursorRect(cursor);
+        return {browser()->viewport()->mapToGlobal(r.topLeft()), r.size()};
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = browser()->viewport()->mapFromGlobal(point);
+        return readable().offsetOf(browser()->cursorForPosition(local).position());
+    }
+    void scrollToSubstring(int start, int) override
+    {
+        setCursorPosition(start);
+        browser()->ensureCursorVisible();
+    }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    QTextBrowser* browser() const { return static_cast<QTextBrowser*>(widget()); }
+    ReadableText readable() const { return ReadableText(browser()->document()); }
+};
+
+QAccessibleInterface* pageAccessible(const QString&, QObject* object)
+{
+    if (auto* browser = dynamic_cast<PageBrowser*>(object))
+        return new PageAccessible(browser);
+    return nullptr;
+}
+
+QTextBrowser* makePageBrowser(QWidget* parent)
+{
+    // Before the first browser exists, so that no other interface is cached for it.
+    static const bool installed = (QAccessible::installFactory(pageAccessible), true);
+    Q_UNUSED(installed);
+    return new PageBrowser(parent);
+}
 } // namespace
 
 HelpWindow::HelpWindow(QWidget* parent)
     : QWidget(parent),
-      browser_(new PageBrowser(this)),
+      browser_(makePageBrowser(this)),
       note_(new QLabel(this)),
       back_(new QPushButton(QStringLiteral("◀ &Zurück"), this)),
       forward_(new QPushButton(QStringLiteral("&Vorwärts ▶"), this)),

@@ -4,11 +4,13 @@
 // The help file as a pupil reads it: every calculation in it is recomputed
 // with exact fractions, every answer it tells the pupil to type is the one
 // the exercise window accepts, every score it quotes is the one the window
-// shows, and the viewer draws every fraction stacked and closes on Esc.
+// shows, and the viewer draws every fraction stacked, gives it to screen
+// readers and copies as "3/4", and closes on Esc.
 #include "help/helpdocument.h"
 #include "help/helpformula.h"
 #include "help/helpwindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -269,7 +271,7 @@ private slots:
     void mistakesPageIsLinked();
 
     void pagesDrawEveryFractionAndKeepTheirLinks();
-    void copiedFractionsReadAsText();
+    void fractionsReadAsText();
     void escapeClosesTheViewer();
 
 private:
@@ -473,7 +475,7 @@ void TestHelpText::pagesDrawEveryFractionAndKeepTheirLinks()
     }
 }
 
-void TestHelpText::copiedFractionsReadAsText()
+void TestHelpText::fractionsReadAsText()
 {
     HelpController controller;
     HelpWindow window;
@@ -485,6 +487,27 @@ void TestHelpText::copiedFractionsReadAsText()
     QVERIFY2(copied.contains(QStringLiteral("1/2 + 1/3 − 3/4")), qPrintable(copied.left(300)));
     QVERIFY(copied.contains(QStringLiteral("= (12 + 1 − 16 − 3)/8")));
     QVERIFY(!copied.contains(QChar::ObjectReplacementCharacter));
+
+    // A screen reader reads the same, and its offsets lead to the right
+    // places of the page: selecting "1/2" selects the one drawn fraction.
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(window.browser());
+    QVERIFY(page);
+    QAccessibleTextInterface* text = page->textInterface();
+    QVERIFY(text);
+    const QString read = text->text(0, text->characterCount());
+    QCOMPARE(read, page->text(QAccessible::Value));
+    QVERIFY(!read.contains(QChar::ObjectReplacementCharacter));
+    const int at = int(read.indexOf(QStringLiteral("1/2 + 1/3 − 3/4")));
+    QVERIFY(at >= 0);
+    text->setSelection(0, at, at + 3);
+    QCOMPARE(window.browser()->textCursor().selectedText(), QString(QChar::ObjectReplacementCharacter));
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, at);
+    QCOMPARE(end, at + 3);
+    text->setCursorPosition(at + 7); // inside "1/3": to the end of that fraction
+    QCOMPARE(text->cursorPosition(), at + 9);
 }
 
 void TestHelpText::escapeClosesTheViewer()
