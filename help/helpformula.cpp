@@ -192,7 +192,9 @@ QString formulaHtml(const QList<FormulaToken>& tokens)
     const QString gap = QStringLiteral("&nbsp;");
     QString html;
     const auto fraction = [](const FormulaToken& t) {
-        return QStringLiteral("<img src=\"%1%2|%3\" alt=\"%4\" align=\"middle\">")
+        // Word joiners on both sides: a line may break around an inline
+        // object even where the formula is marked not to wrap.
+        return QStringLiteral("&#8288;<img src=\"%1%2|%3\" alt=\"%4\" align=\"middle\">&#8288;")
             .arg(kScheme, QString::fromLatin1(QUrl::toPercentEncoding(t.numerator)),
                  QString::fromLatin1(QUrl::toPercentEncoding(t.denominator)),
                  escaped(fractionText(t.numerator, t.denominator)));

@@ -73,6 +73,8 @@ struct ReadableText {
                 text += QLatin1Char('\n');
             } else if (c == QChar::Nbsp || c == QChar(0x202f)) {
                 text += QLatin1Char(' ');
+            } else if (c == QChar(0x2060)) {
+                // the word joiner around a fraction is not read out
             } else {
                 text += c;
             }

@@ -500,7 +500,8 @@ void TestHelpText::fractionsReadAsText()
     const int at = int(read.indexOf(QStringLiteral("1/2 + 1/3 − 3/4")));
     QVERIFY(at >= 0);
     text->setSelection(0, at, at + 3);
-    QCOMPARE(window.browser()->textCursor().selectedText(), QString(QChar::ObjectReplacementCharacter));
+    QCOMPARE(window.browser()->textCursor().selectedText().remove(QChar(0x2060)), // word joiners
+             QString(QChar::ObjectReplacementCharacter));
     int start = -1;
     int end = -1;
     text->selection(0, &start, &end);
