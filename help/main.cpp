@@ -30,10 +30,12 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelmo-help"));
+    QApplication::setApplicationVersion(QStringLiteral(ZELMO_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Zeigt die Hilfe zu Zelmo an."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption serverOption(
         QStringLiteral("server"), QStringLiteral("Name, unter dem die Hilfe Anfragen annimmt."),
         QStringLiteral("name"), serverName());

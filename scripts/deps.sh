@@ -11,6 +11,8 @@ if [ "$role" = test ]; then
     packages+=(libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev xvfb xauth)
     # The installation and package checks (tests/install).
     packages+=(desktop-file-utils appstream man-db xdotool socat dpkg-dev file)
+    # The release check: licences, the package's lint, git for the tarball.
+    packages+=(reuse lintian git)
 fi
 
 missing=()

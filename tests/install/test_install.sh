@@ -70,6 +70,10 @@ cmake --install "$build" --prefix "$stage" >"$work/install.log" || {
 icons=$stage/$datadir/icons/hicolor
 man_page=$stage/$mandir/man1/zelmo.1.gz
 [ -f "$man_page" ] || man_page=$stage/$mandir/man1/zelmo.1
+viewer_page=$stage/$mandir/man1/zelmo-help.1.gz
+[ -f "$viewer_page" ] || viewer_page=$stage/$mandir/man1/zelmo-help.1
+changelog=$stage/$datadir/doc/zelmo/changelog.gz
+[ -f "$changelog" ] || changelog=$stage/$datadir/doc/zelmo/changelog
 expected=(
     "$stage/$bindir/zelmo"
     "$stage/$bindir/zelmo-help"
@@ -78,6 +82,9 @@ expected=(
     "$stage/$datadir/metainfo/$app.metainfo.xml"
     "$icons/scalable/apps/$app.svg"
     "$man_page"
+    "$viewer_page"
+    "$stage/$datadir/doc/zelmo/copyright"
+    "$changelog"
 )
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do
@@ -125,6 +132,12 @@ for heading in NAME ÜBERSICHT BESCHREIBUNG DATEIEN 'SIEHE AUCH'; do
     grep -q "^$heading" <<<"$rendered" || fail "the manual page has no section $heading"
 done
 grep -q 'zelmo \[adfree\]' <<<"$rendered" || fail "the manual page's synopsis lacks 'zelmo [adfree]'"
+rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$viewer_page" 2>"$work/man.err") ||
+    fail "man cannot show the help viewer's manual page"
+[ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "the help viewer's manual page has formatting problems"; }
+for heading in NAME ÜBERSICHT BESCHREIBUNG OPTIONEN LIZENZ; do
+    grep -q "^$heading" <<<"$rendered" || fail "the help viewer's manual page has no section $heading"
+done
 
 # --- The installed program ---------------------------------------------------
 

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks the release as a packager takes it. Makes the source tarball with
+# this build's source package configuration and checks that it holds the
+# project's files, exactly, under one top folder; that reuse finds every
+# file's copyright and licence; that the unpacked tarball configures and
+# builds the Debian package in two build folders, and that the two packages
+# are equal byte for byte; that lintian accepts the package; and that the
+# version reaches the package, the metainfo, the manual pages, the
+# changelog and the help viewer.
+#
+# Usage: test_release.sh BUILD WORK VERSION
+#   BUILD     the build folder whose source tarball is checked
+#   WORK      a scratch folder of this test (emptied first)
+#   VERSION   the project's version
+set -euo pipefail
+
+build=$1 work=$2 version=$3
+name=zelmo-$version
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+for tool in cpack cmake ninja tar reuse lintian dpkg-deb dpkg-shlibdeps cmp gzip; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh test installs it)"
+done
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd -P)
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+[ -d "$source_dir" ] || fail "no source folder in $build/CMakeCache.txt"
+
+# --- The source tarball --------------------------------------------------------
+
+cpack --config "$build/CPackSourceConfig.cmake" -B "$work/dist" >"$work/dist.log" 2>&1 || {
+    cat "$work/dist.log" >&2
+    fail "cpack made no source tarball"
+}
+tarball=$work/dist/$name.tar.gz
+[ -f "$tarball" ] || { ls "$work/dist" >&2; fail "the source tarball is not named $name.tar.gz"; }
+
+# Its files, every one under the top folder, are the project's files: in a
+# git checkout those of the last commit, in an unpacked tarball all but the
+# build folders.
+tar -tzf "$tarball" >"$work/members"
+outside=$(grep -v -e "^$name/" -e "^$name\$" "$work/members" || true)
+[ -z "$outside" ] || fail "members outside $name/: $(head -n 5 <<<"$outside")"
+grep -v '/$' "$work/members" | sed "s|^$name/||" | sort >"$work/files"
+if [ -e "$source_dir/.git" ]; then
+    echo "source tarball of the last commit: $(git -C "$source_dir" log -1 --format='%h %cI')"
+    git -C "$source_dir" ls-tree -r --name-only HEAD | sort >"$work/expected"
+else
+    (cd "$source_dir" && find . \( -path ./build -o -path './build-*' \) -prune -o ! -type d -print |
+        sed 's|^\./||' | sort) >"$work/expected"
+fi
+diff -u "$work/expected" "$work/files" >"$work/files.diff" ||
+    { cat "$work/files.diff" >&2; fail "the tarball's files differ from the project's (- missing, + extra)"; }
+echo "$tarball: $(wc -l <"$work/files") files under $name/"
+
+mkdir -p "$work/unpacked"
+tar -xzf "$tarball" -C "$work/unpacked"
+src=$work/unpacked/$name
+[ -f "$src/CMakeLists.txt" ] || fail "no CMakeLists.txt at the top of $name/"
+grep -q "^set(ZELMO_ARCHIVE_COMMIT_TIME \"[0-9]*\")" "$src/cmake/source_date.cmake" ||
+    fail "the tarball does not record its commit's time in cmake/source_date.cmake"
+
+# --- Copyright and licences --------------------------------------------------
+
+reuse --root "$src" lint >"$work/reuse.log" 2>&1 || { cat "$work/reuse.log" >&2; fail "reuse lint"; }
+sed -n '/^# SUMMARY/,$p' "$work/reuse.log"
+
+# --- Two package builds, equal byte for byte ---------------------------------
+
+# Without a compiler launcher: what is compared is what the compiler makes.
+package_in() {
+    local dir=$1
+    cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DZELMO_BUILD_TESTS=OFF -DZELMO_BUILD_BENCHMARKS=OFF \
+        -DCMAKE_CXX_COMPILER_LAUNCHER= >"$dir.log" 2>&1 &&
+        cmake --build "$dir" --target package >>"$dir.log" 2>&1 ||
+        { tail -n 40 "$dir.log" >&2; fail "configuring and packaging in $dir failed"; }
+}
+# Folders of different names and depths.
+package_in "$work/build-a"
+package_in "$work/another/build-second"
+deb_a=$(ls "$work"/build-a/zelmo_"$version"_*.deb)
+deb_b=$(ls "$work"/another/build-second/zelmo_"$version"_*.deb)
+
+if ! cmp "$deb_a" "$deb_b"; then
+    # Which members differ, to find the cause.
+    for deb in "$deb_a" "$deb_b"; do
+        mkdir -p "$deb.x/control" "$deb.x/data"
+        dpkg-deb --ctrl-tarfile "$deb" >"$deb.x/control.tar"
+        dpkg-deb --fsys-tarfile "$deb" >"$deb.x/data.tar"
+        dpkg-deb -e "$deb" "$deb.x/control"
+        dpkg-deb -x "$deb" "$deb.x/data"
+    done
+    diff -r "$deb_a.x" "$deb_b.x" >&2 || true
+    diff <(tar -tvf "$deb_a.x/data.tar") <(tar -tvf "$deb_b.x/data.tar") >&2 || true
+    fail "the two packages differ"
+fi
+echo "$(basename "$deb_a"): both builds equal byte for byte ($(stat -c %s "$deb_a") bytes, sha256 $(sha256sum "$deb_a" | cut -c1-16)…)"
+
+# --- lintian -----------------------------------------------------------------
+
+lintian --fail-on error,warning --info "$deb_a" >"$work/lintian.log" 2>&1 || {
+    cat "$work/lintian.log" >&2
+    fail "lintian rejects the package"
+}
+echo "lintian --fail-on error,warning: passed"
+cat "$work/lintian.log"
+
+# --- The version everywhere --------------------------------------------------
+
+root=$work/installed
+dpkg-deb -x "$deb_a" "$root"
+[ "$(dpkg-deb --field "$deb_a" Version)" = "$version" ] || fail "the package's version is not $version"
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"/>" \
+    "$root"/usr/share/metainfo/*.metainfo.xml || fail "the metainfo names no release $version"
+for page in zelmo zelmo-help; do
+    gzip -dc "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH [^ ]* 1 \"[^\"]*\" \"Zelmo $version\"" ||
+        fail "the manual page $page(1) does not name version $version"
+done
+gzip -dc "$root/usr/share/doc/zelmo/changelog.gz" | head -n 1 | grep -q "^zelmo ($version) " ||
+    fail "the changelog's newest entry is not $version"
+viewer=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/zelmo-help" --version 2>&1) ||
+    fail "zelmo-help --version failed: $viewer"
+[ "$viewer" = "zelmo-help $version" ] || fail "zelmo-help --version says '$viewer'"
+echo "version $version in the package, the metainfo, the manual pages, the changelog and zelmo-help"
