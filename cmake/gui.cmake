@@ -49,6 +49,17 @@ add_library(zelmo_forms STATIC
     data/icons/zelmo_icon.qrc
 )
 set_target_properties(zelmo_forms PROPERTIES AUTOMOC ON AUTORCC ON)
+# rcc writes each resource file's modification time into the program, and
+# that differs from one checkout to the next; where SOURCE_DATE_EPOCH is
+# set it writes that time instead, so rcc runs with the build's time stamp.
+get_target_property(ZELMO_RCC Qt6::rcc IMPORTED_LOCATION)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/rcc-dated/rcc @ONLY CONTENT [[#!/bin/sh
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-@ZELMO_SOURCE_DATE_EPOCH@}"
+exec "@ZELMO_RCC@" "$@"
+]])
+file(CHMOD ${PROJECT_BINARY_DIR}/rcc-dated/rcc FILE_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set_target_properties(zelmo_forms PROPERTIES AUTORCC_EXECUTABLE ${PROJECT_BINARY_DIR}/rcc-dated/rcc)
 # The help client speaks to the viewer without Qt's network module, which
 # would load a dozen libraries more at every start.
 target_link_libraries(zelmo_forms PUBLIC zelmo_engine Qt6::Widgets)

@@ -78,6 +78,7 @@ sed -n '/^# SUMMARY/,$p' "$work/reuse.log"
 # Without a compiler launcher: what is compared is what the compiler makes.
 package_in() {
     local dir=$1
+    mkdir -p "$(dirname "$dir")"
     cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DZELMO_BUILD_TESTS=OFF -DZELMO_BUILD_BENCHMARKS=OFF \
         -DCMAKE_CXX_COMPILER_LAUNCHER= >"$dir.log" 2>&1 &&
