@@ -128,7 +128,7 @@ for page in zelmo zelmo-help; do
 done
 gzip -dc "$root/usr/share/doc/zelmo/changelog.gz" | head -n 1 | grep -q "^zelmo ($version) " ||
     fail "the changelog's newest entry is not $version"
-viewer=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/zelmo-help" --version 2>&1) ||
-    fail "zelmo-help --version failed: $viewer"
+viewer=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/zelmo-help" --version 2>"$work/viewer.err") ||
+    { cat "$work/viewer.err" >&2; fail "zelmo-help --version failed"; }
 [ "$viewer" = "zelmo-help $version" ] || fail "zelmo-help --version says '$viewer'"
 echo "version $version in the package, the metainfo, the manual pages, the changelog and zelmo-help"
