@@ -51,7 +51,8 @@ add_library(zelmo_forms STATIC
 set_target_properties(zelmo_forms PROPERTIES AUTOMOC ON AUTORCC ON)
 # rcc writes each resource file's modification time into the program, and
 # that differs from one checkout to the next; where SOURCE_DATE_EPOCH is
-# set it writes that time instead, so rcc runs with the build's time stamp.
+# set, a later time is written as that time. A checkout's files are newer
+# than its commit, so rcc runs with the commit's time.
 get_target_property(ZELMO_RCC Qt6::rcc IMPORTED_LOCATION)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/rcc-dated/rcc @ONLY CONTENT [[#!/bin/sh
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-@ZELMO_SOURCE_DATE_EPOCH@}"
