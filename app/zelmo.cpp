@@ -5,12 +5,15 @@
 #include "app/start.h"
 #include "engine/unit4.h"
 #include "platform/application.h"
+#include "platform/display.h"
 
 int main(int argc, char** argv)
 {
     rtl::SetCommandLine(argc, argv);
     rtl::Randomize();
+    if (!vcl::ChooseDisplay("zelmo")) return 1;
     Application.Initialize(argc, argv);
+    vcl::ForgetDisplayChoice();
     zelmo_vorbereiten();
     Application.Run();
     Application.Finalize();

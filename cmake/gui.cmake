@@ -19,7 +19,15 @@ else()
         /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/zelmo)
 endif()
 
+# The choice of window system at start, shared by the program and the help
+# viewer; it asks the X server itself, so it needs libxcb.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+add_library(zelmo_display STATIC platform/display.cpp platform/display.h)
+target_link_libraries(zelmo_display PUBLIC zelmo_options PkgConfig::XCB)
+
 add_subdirectory(help)
+target_link_libraries(zelmo-help PRIVATE zelmo_display)
 
 add_library(zelmo_forms STATIC
     platform/application.cpp
@@ -63,7 +71,7 @@ file(CHMOD ${PROJECT_BINARY_DIR}/rcc-dated/rcc FILE_PERMISSIONS
 set_target_properties(zelmo_forms PROPERTIES AUTORCC_EXECUTABLE ${PROJECT_BINARY_DIR}/rcc-dated/rcc)
 # The help client speaks to the viewer without Qt's network module, which
 # would load a dozen libraries more at every start.
-target_link_libraries(zelmo_forms PUBLIC zelmo_engine Qt6::Widgets)
+target_link_libraries(zelmo_forms PUBLIC zelmo_engine zelmo_display Qt6::Widgets)
 target_compile_definitions(zelmo_forms PRIVATE
     ZELMO_DATA_DIR="${ZELMO_DATA_DIR_FROM_BIN}"
     ZELMO_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}")

@@ -8,6 +8,7 @@
 #include "help/helpprotocol.h"
 #include "help/helpserver.h"
 #include "help/helpwindow.h"
+#include "platform/display.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,7 +29,9 @@ int main(int argc, char** argv)
 {
     using namespace zelmohelp;
 
+    if (!vcl::ChooseDisplay("zelmo-help")) return 1;
     QApplication app(argc, argv);
+    vcl::ForgetDisplayChoice();
     QApplication::setApplicationName(QStringLiteral("zelmo-help"));
     QApplication::setApplicationVersion(QStringLiteral(ZELMO_VERSION));
 

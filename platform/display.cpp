@@ -1,0 +1,133 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "platform/display.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace vcl {
+
+namespace {
+
+bool chosenHere = false;
+
+std::string env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// Connecting is the only sure test: the server may be gone, or refuse us.
+bool x11Reachable()
+{
+    if (env("DISPLAY").empty()) return false;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool ok = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    return ok;
+}
+
+bool waylandReachable()
+{
+    // A compositor that started us may hand over a connected socket.
+    if (!env("WAYLAND_SOCKET").empty()) return true;
+    const std::string name = env("WAYLAND_DISPLAY");
+    if (name.empty()) return false;
+    std::string path = name;
+    if (name[0] != '/') {
+        const std::string runtime = env("XDG_RUNTIME_DIR");
+        if (runtime.empty()) return false;
+        path = runtime + "/" + name;
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+// QT_QPA_PLATFORM may name one plugin or a list to try in turn, each with
+// options after a colon. Only X11 and Wayland need a display server; any
+// other plugin (offscreen, vnc, ...) is left to Qt.
+bool forcedPlatformReachable(const std::string& list)
+{
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        std::size_t to = list.find(';', from);
+        if (to == std::string::npos) to = list.size();
+        const std::string entry = list.substr(from, to - from);
+        const std::string plugin = entry.substr(0, entry.find(':'));
+        if (plugin == "xcb") {
+            if (x11Reachable()) return true;
+        } else if (plugin.rfind("wayland", 0) == 0) {
+            if (waylandReachable()) return true;
+        } else if (!plugin.empty()) {
+            return true;
+        }
+        from = to + 1;
+    }
+    return false;
+}
+
+void noDisplay(const char* program)
+{
+    std::string tried;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const std::string v = env(name);
+        if (v.empty()) continue;
+        tried += (tried.empty() ? " (" : ", ") + std::string(name) + "=" + v;
+    }
+    if (!tried.empty()) tried += ")";
+    std::fprintf(stderr,
+                 "%s: Keine grafische Anzeige erreichbar%s. No graphical display could be reached%s.\n",
+                 program, tried.c_str(), tried.c_str());
+}
+
+} // namespace
+
+bool ChooseDisplay(const char* program)
+{
+    const std::string forced = env("QT_QPA_PLATFORM");
+    if (!forced.empty()) {
+        if (forcedPlatformReachable(forced)) return true;
+        noDisplay(program);
+        return false;
+    }
+    if (x11Reachable()) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        chosenHere = true;
+        return true;
+    }
+    if (waylandReachable()) {
+        setenv("QT_QPA_PLATFORM", "wayland", 1);
+        chosenHere = true;
+        std::fprintf(stderr,
+                     "%s: Nur Wayland ohne X11: die Fenster stehen dort, wo der Compositor sie hinsetzt. "
+                     "Wayland only, without X11: window positions cannot be kept.\n",
+                     program);
+        return true;
+    }
+    noDisplay(program);
+    return false;
+}
+
+void ForgetDisplayChoice()
+{
+    if (!chosenHere) return;
+    unsetenv("QT_QPA_PLATFORM");
+    chosenHere = false;
+}
+
+} // namespace vcl
