@@ -41,6 +41,8 @@ add_library(zelmo_forms STATIC
     platform/winhelp.cpp
     help/helpclient.cpp
     platform/winhelp.h
+    platform/windowmanager.cpp
+    platform/windowmanager.h
     app/start.cpp
     app/start.h
     app/unit1.cpp

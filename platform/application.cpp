@@ -9,9 +9,11 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/forms.h"
+#include "platform/windowmanager.h"
 #include "platform/winhelp.h"
 
 // The window icon is compiled into the forms library; a static library needs
@@ -25,6 +27,24 @@ namespace vcl {
 
 TApplication Application;
 
+namespace {
+
+// Watches every window of the program being shown or activated.
+class OnTopKeeper : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if ((e->type() == QEvent::Show || e->type() == QEvent::WindowActivate) && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = w->windowType();
+            if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog)) Application.keepOnTop(w);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 TApplication::TApplication() = default;
 
 TApplication::~TApplication() = default;
@@ -35,6 +55,16 @@ void TApplication::Initialize(int& argc, char** argv)
     // The program decides itself when to end: hiding the main window for a
     // drill must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!onTopKeeper_) {
+        onTopKeeper_ = std::make_unique<OnTopKeeper>();
+        QApplication::instance()->installEventFilter(onTopKeeper_.get());
+    }
+    wm::watchFrameExtents([](WId id) {
+        for (TForm* f : Application.Forms()) {
+            if (f->internalWinId() == id)
+                QMetaObject::invokeMethod(f, [f] { f->frameChanged(); }, Qt::QueuedConnection);
+        }
+    });
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
     QApplication::setFont(uiFont(11));
     // The desktop entry's name, by which the desktop finds our name and icon.
@@ -66,6 +96,24 @@ void TApplication::formActivated(TForm* form)
     Guard([form] { form->FormActivate(); });
 }
 
+void TApplication::keepOnTop(QWidget* shown)
+{
+    const auto onTop = [](const TForm* f) { return f->StayOnTop() && f->isVisible(); };
+    if (raisePending_ || std::none_of(forms_.begin(), forms_.end(), onTop)) return;
+    if (auto* form = qobject_cast<TForm*>(shown); form && form->StayOnTop()) return;
+    // Raised after the other window has been mapped and raised itself.
+    // Raising only restacks, so the other window keeps the focus; a window
+    // manager that has a stay-on-top state keeps the window up by itself,
+    // and some hand the focus to a window that raises itself.
+    raisePending_ = true;
+    QTimer::singleShot(0, QApplication::instance(), [this, onTop] {
+        raisePending_ = false;
+        if (wm::supports("_NET_WM_STATE_ABOVE")) return;
+        for (TForm* f : forms_)
+            if (onTop(f)) f->raise();
+    });
+}
+
 void TApplication::Run()
 {
     if (!mainForm_) return;
@@ -89,6 +137,7 @@ void TApplication::Finalize()
     Reset();
     // A help file is set, so the help viewer is told that it is no longer needed.
     if (!HelpFile.empty()) HelpCommand(rtl::HELP_QUIT, 0);
+    onTopKeeper_.reset();
     ownApp_.reset();
 }
 

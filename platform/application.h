@@ -15,6 +15,7 @@
 #include <vector>
 
 class QApplication;
+class QObject;
 class QWidget;
 
 namespace vcl {
@@ -93,6 +94,10 @@ public:
     // The window that has the keyboard focus among the program's windows.
     TForm* ActiveForm() const { return activeForm_; }
 
+    // A window of the program has been shown or activated: stay-on-top
+    // windows are raised above it where the window manager keeps none on top.
+    void keepOnTop(QWidget* shown);
+
     // Drops the windows without the end-of-run steps; for tests that build
     // several programs in one process.
     void Reset();
@@ -104,6 +109,8 @@ private:
     bool helpTarget(std::string& file, QWidget*& owner) const;
 
     std::unique_ptr<QApplication> ownApp_;
+    std::unique_ptr<QObject> onTopKeeper_;
+    bool raisePending_ = false;
     std::vector<TForm*> forms_;
     std::vector<TForm*> modalStack_;
     // Clear the program-wide references when the windows are destroyed.

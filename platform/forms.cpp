@@ -3,6 +3,8 @@
 
 #include "platform/forms.h"
 
+#include "platform/windowmanager.h"
+
 #include <QAccessibleActionInterface>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -297,13 +300,11 @@ TForm::~TForm()
 
 QMargins TForm::frameMargins() const
 {
-    // The window system reports a frame only while the window is shown and
-    // after it has decorated it; in between the last known frame stands in.
-    if (isVisible()) {
-        const QRect outer = frameGeometry();
-        const QRect inner = geometry();
-        const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    if (frameKnown_) return frameMargins_;
+    // Without the window manager's word, what Qt knows of the frame; while
+    // it knows none, the last known frame stands in.
+    if (const QWindow* w = windowHandle()) {
+        const QMargins m = w->frameMargins();
         if (!m.isNull()) frameMargins_ = m;
     }
     return frameMargins_;
@@ -311,12 +312,12 @@ QMargins TForm::frameMargins() const
 
 int TForm::Left() const
 {
-    return geometry().x() - frameMargins().left();
+    return isVisible() ? geometry().x() - frameMargins().left() : outer_.x();
 }
 
 int TForm::Top() const
 {
-    return geometry().y() - frameMargins().top();
+    return isVisible() ? geometry().y() - frameMargins().top() : outer_.y();
 }
 
 void TForm::setLeft(int v)
@@ -327,6 +328,41 @@ void TForm::setLeft(int v)
 void TForm::setTop(int v)
 {
     move(Left(), v);
+}
+
+void TForm::move(int left, int top)
+{
+    outer_ = QPoint(left, top);
+    // A window not yet made gets its place when it is first shown; Qt would
+    // otherwise hand the window manager an outer position that each window
+    // manager reads its own way.
+    if (testAttribute(Qt::WA_WState_Created)) placeClient();
+}
+
+void TForm::placeClient()
+{
+    // Qt asks for the client area's place (static gravity): the window
+    // manager puts the frame around it, and the outer corner lands where the
+    // form wants it as long as the frame is known.
+    const QMargins m = frameMargins();
+    placedWith_ = m;
+    setGeometry(QRect(QPoint(outer_.x() + m.left(), outer_.y() + m.top()), size()));
+}
+
+void TForm::frameChanged()
+{
+    if (!isVisible()) return;
+    const std::optional<QMargins> extents = wm::frameExtents(this, false);
+    if (!extents) return;
+    frameMargins_ = *extents;
+    frameKnown_ = true;
+    // Placed with another frame than the one the window manager drew (its
+    // estimate before the window was mapped may differ): the outer corner
+    // and the outer width are off by the difference.
+    if (*extents != placedWith_) {
+        placeClient();
+        if (outerWidth_ > 0) setWidth(outerWidth_);
+    }
 }
 
 void TForm::setClientSize(int w, int h)
@@ -353,6 +389,7 @@ int TForm::Height() const
 
 void TForm::setWidth(int outerWidth)
 {
+    outerWidth_ = outerWidth;
     setFixedWidth(std::max(1, outerWidth - frameExtraWidth()));
 }
 
@@ -370,7 +407,9 @@ void TForm::setBorder(TBorderIcons icons, bool stayOnTop)
 {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (icons == TBorderIcons::systemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    // Qt turns the hint into the window manager's stay-on-top state.
     if (stayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    stayOnTop_ = stayOnTop;
     const bool wasVisible = isVisible();
     setWindowFlags(flags);
     if (wasVisible) show();
@@ -378,7 +417,23 @@ void TForm::setBorder(TBorderIcons icons, bool stayOnTop)
 
 void TForm::setVisible(bool visible)
 {
-    if (visible) prepareFirstShow(this);
+    if (visible && !isVisible()) {
+        prepareFirstShow(this);
+        // The frame is known before the window is mapped and before its show
+        // handler sizes it: the window manager is asked for its estimate
+        // where it takes such requests.
+        if (!testAttribute(Qt::WA_WState_Created)) create();
+        if (!frameKnown_) {
+            if (const std::optional<QMargins> extents = wm::frameExtents(this, true)) {
+                frameMargins_ = *extents;
+                frameKnown_ = true;
+            }
+        }
+        placeClient();
+    } else if (!visible && isVisible()) {
+        // Where the pupil left it is where it comes back.
+        outer_ = QPoint(Left(), Top());
+    }
     QWidget::setVisible(visible);
 }
 
@@ -448,7 +503,25 @@ void TForm::DoCreate()
 
 bool TForm::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate) Application.formActivated(this);
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+        // While a modal window is open the others take no input, yet a window
+        // manager may give one of them the focus on a click: the focus goes
+        // back to the modal window at once, and the window does not count as
+        // activated.
+        if (!isEnabled() && !Application.modalStack_.empty()) {
+            TForm* modal = Application.modalStack_.back();
+            if (modal != this && modal->isVisible()) {
+                QMetaObject::invokeMethod(
+                    modal, [modal] { modal->activateWindow(); }, Qt::QueuedConnection);
+                return QWidget::event(e);
+            }
+        }
+        Application.formActivated(this);
+        break;
+    default:
+        break;
+    }
     return QWidget::event(e);
 }
 

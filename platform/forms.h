@@ -79,11 +79,16 @@ public:
     TForm();
     ~TForm() override;
 
-    // Outer top-left corner on the screen.
+    // Outer top-left corner on the screen, frame and caption bar included.
+    // A window that is not shown keeps the place it is to be shown at.
     int Left() const;
     int Top() const;
     void setLeft(int v);
     void setTop(int v);
+    // A form is placed by its outer corner; the window system learns the
+    // place of the client area each time the window is shown.
+    void move(int left, int top);
+    void move(const QPoint& p) { move(p.x(), p.y()); }
     // Client area.
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
@@ -101,7 +106,12 @@ public:
     void setFont(const QFont& font) { setControlFont(this, font); }
     void setVisible(bool visible) override;
 
+    // A stay-on-top window stays above the program's other windows: through
+    // the window manager's stay-on-top state where it has one, else by
+    // raising itself, without taking the focus, whenever another window of
+    // the program is shown or activated.
     void setBorder(TBorderIcons icons, bool stayOnTop = false);
+    bool StayOnTop() const { return stayOnTop_; }
 
     void setHelpContext(int c) { vcl::setHelpContext(this, c); }
     int HelpContext() const { return vcl::helpContext(this); }
@@ -149,7 +159,18 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     int frameExtraWidth() const;
     QMargins frameMargins() const;
+    void placeClient();
+    friend class TApplication;
+    // The window manager has set or changed the window's frame.
+    void frameChanged();
     mutable QMargins frameMargins_;
+    // Where the window manager told us the frame; until then Qt's own idea.
+    bool frameKnown_ = false;
+    // The frame the last placement reckoned with.
+    QMargins placedWith_;
+    QPoint outer_;
+    int outerWidth_ = 0;
+    bool stayOnTop_ = false;
 };
 
 } // namespace vcl

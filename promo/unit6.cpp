@@ -3,7 +3,6 @@
 
 #include "promo/unit6.h"
 
-#include <QApplication>
 #include <QUrl>
 
 #include "app/unit1.h"
@@ -53,10 +52,6 @@ TForm6::TForm6()
     // What the banner shows, for a screen reader.
     Image1->setAccessibleName("Zelmo: Bruchrechnen üben – Schritt für Schritt, www.zelmo-bruchrechnen.de");
     Image1->setAccessibleDescription("Öffnet die Zelmo-Homepage im Browser");
-
-    // Keeps the panel above the program's other windows also where the
-    // window manager ignores the stay-on-top hint, or where there is none.
-    qApp->installEventFilter(this);
 }
 
 void TForm6::platzieren()
@@ -91,69 +86,4 @@ void TForm6::Image1Click()
 void TForm6::Label5Click()
 {
     homepage_oeffnen();
-}
-
-bool TForm6::event(QEvent* e)
-{
-    // While a modal window is open the panel takes no input. A window
-    // manager may still give it the focus on a click; hand the focus back
-    // to the modal window at once, and let the panel not count as activated.
-    if (e->type() == QEvent::WindowActivate && !isEnabled()) {
-        for (TForm* f : Application.Forms()) {
-            if (f != this && f->isModal() && f->isEnabled() && f->isVisible()) {
-                QMetaObject::invokeMethod(
-                    f, [f] { f->activateWindow(); }, Qt::QueuedConnection);
-                return QWidget::event(e);
-            }
-        }
-    }
-    return TForm::event(e);
-}
-
-bool TForm6::eventFilter(QObject* watched, QEvent* e)
-{
-    const QEvent::Type type = e->type();
-    if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Move &&
-        type != QEvent::Resize)
-        return false;
-    if (watched == Form1) hauptfenster_beobachten(type);
-    if (type == QEvent::Show || type == QEvent::WindowActivate) anheben(watched);
-    return false;
-}
-
-void TForm6::hauptfenster_beobachten(QEvent::Type type)
-{
-    // A window manager unframes a hidden window and frames it again when it
-    // is shown; until then its position and outer height are stale, and its
-    // activation may come first. So a placement made meanwhile is made again
-    // once the frame is there. Later moves are the pupil's and are left alone.
-    // Without a window manager there is never a frame, and nothing is stale.
-    const bool gerahmt = Form1->frameGeometry().size() != Form1->size();
-    if (type == QEvent::Show) {
-        hauptfenster_gerahmt = gerahmt;
-        return;
-    }
-    if ((type == QEvent::Move || type == QEvent::Resize) && !hauptfenster_gerahmt && gerahmt) {
-        hauptfenster_gerahmt = true;
-        if (isVisible() && Form1->werbung_zeigen) platzieren();
-    }
-}
-
-void TForm6::anheben(QObject* watched)
-{
-    if (watched == this || !watched->isWidgetType()) return;
-    auto* w = static_cast<QWidget*>(watched);
-    const Qt::WindowType type = w->windowType();
-    if (!w->isWindow() || (type != Qt::Window && type != Qt::Dialog) || !isVisible() || anheben_geplant)
-        return;
-    // Raised after the other window has been mapped and raised itself;
-    // raising only restacks, so the other window keeps the focus.
-    anheben_geplant = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            anheben_geplant = false;
-            if (isVisible()) raise();
-        },
-        Qt::QueuedConnection);
 }

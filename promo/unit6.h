@@ -6,8 +6,6 @@
 // closed it stays away for the rest of the run.
 #pragma once
 
-#include <QEvent>
-
 #include <string>
 
 #include "platform/forms.h"
@@ -32,19 +30,9 @@ public:
     void Image1Click();
     void Label5Click();
 
-protected:
-    bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     void platzieren();
-    void hauptfenster_beobachten(QEvent::Type type);
-    void anheben(QObject* watched);
     void homepage_oeffnen();
-    bool anheben_geplant = false;
-    // False while the main window, shown unframed, waits for the window
-    // manager's frame; its outer geometry is not to be trusted meanwhile.
-    bool hauptfenster_gerahmt = true;
 };
 
 extern TForm6* Form6;

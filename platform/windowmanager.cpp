@@ -1,0 +1,152 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "platform/windowmanager.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace vcl::wm {
+
+namespace {
+
+xcb_connection_t* connection()
+{
+    auto* app = qGuiApp;
+    if (!app) return nullptr;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    static std::map<std::string, xcb_atom_t> known;
+    const auto it = known.find(name);
+    if (it != known.end()) return it->second;
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    known.emplace(name, a);
+    return a;
+}
+
+xcb_window_t rootOf(xcb_connection_t* c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+std::optional<QMargins> readExtents(xcb_connection_t* c, xcb_window_t w)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> out;
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+        xcb_get_property_value_length(reply) == 16) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        // left, right, top, bottom
+        out = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    std::free(reply);
+    return out;
+}
+
+} // namespace
+
+bool onX11()
+{
+    return connection() != nullptr;
+}
+
+bool supports(const char* hint)
+{
+    xcb_connection_t* c = connection();
+    if (!c) return false;
+    const xcb_atom_t wanted = atom(c, hint);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, rootOf(c), atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr);
+    bool found = false;
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < n && !found; ++i) found = atoms[i] == wanted;
+    }
+    std::free(reply);
+    return found;
+}
+
+std::optional<QMargins> frameExtents(QWidget* window, bool ask)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+    const auto w = static_cast<xcb_window_t>(window->winId());
+    if (auto known = readExtents(c, w)) return known;
+    if (!ask || !supports("_NET_REQUEST_FRAME_EXTENTS")) return std::nullopt;
+
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = w;
+    request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    // The window manager answers by setting the property, usually within a
+    // millisecond; a busy machine gets a generous bound, after which the
+    // frame is taken from the window once it is mapped.
+    const QDeadlineTimer deadline(500);
+    while (!deadline.hasExpired()) {
+        if (auto answer = readExtents(c, w)) return answer;
+        QThread::usleep(1000);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+class FrameWatcher : public QAbstractNativeEventFilter {
+public:
+    FrameWatcher(xcb_atom_t extents, std::function<void(WId)> changed)
+        : extents_(extents), changed_(std::move(changed))
+    {
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->atom == extents_) changed_(WId(notify->window));
+        return false;
+    }
+
+private:
+    xcb_atom_t extents_;
+    std::function<void(WId)> changed_;
+};
+
+} // namespace
+
+void watchFrameExtents(std::function<void(WId)> changed)
+{
+    xcb_connection_t* c = connection();
+    static FrameWatcher* watcher = nullptr;
+    if (!c || watcher) return;
+    // Lives as long as the program's event dispatcher may call it.
+    watcher = new FrameWatcher(atom(c, "_NET_FRAME_EXTENTS"), std::move(changed));
+    QCoreApplication::instance()->installNativeEventFilter(watcher);
+}
+
+} // namespace vcl::wm

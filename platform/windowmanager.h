@@ -1,0 +1,38 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What the forms need to know from an X11 window manager: which of the
+// desktop's window hints it supports, and the frame it puts around a window,
+// as the window manager itself reports them. Elsewhere (no X11, offscreen)
+// nothing is known and every answer is "no".
+#pragma once
+
+#include <QMargins>
+#include <QtGui/qwindowdefs.h>
+
+#include <functional>
+
+#include <optional>
+
+class QWidget;
+
+namespace vcl::wm {
+
+// The program draws on an X11 display.
+bool onX11();
+
+// The window manager lists the hint (an atom name such as
+// "_NET_WM_STATE_ABOVE") in _NET_SUPPORTED on the root window.
+bool supports(const char* hint);
+
+// The frame around the window as _NET_FRAME_EXTENTS gives it. With `ask`,
+// a window manager that supports it is asked to estimate the frame of a
+// window not yet mapped (_NET_REQUEST_FRAME_EXTENTS), and the answer is
+// awaited for a short, bounded time.
+std::optional<QMargins> frameExtents(QWidget* window, bool ask);
+
+// Calls `changed` with the window's id whenever the window manager sets the
+// frame of one of the program's windows. Once per program, on X11 only.
+void watchFrameExtents(std::function<void(WId)> changed);
+
+} // namespace vcl::wm
