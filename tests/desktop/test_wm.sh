@@ -1,0 +1,348 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs the real program under a real window manager on a private Xvfb display
+# inside a private D-Bus session, and judges by what the window manager
+# reports: outer positions from _NET_FRAME_EXTENTS and the client geometry,
+# stacking from _NET_CLIENT_LIST_STACKING and _NET_WM_STATE, the focus from
+# _NET_ACTIVE_WINDOW. The whole road is driven twice with the panel shown,
+# once by keyboard and once by mouse.
+#
+# Usage: test_wm.sh openbox|xfwm4|mutter|weston|nodisplay BIN_DIR [SHOT_DIR]
+set -euo pipefail
+wm=$1
+bin=$2
+shots=${3:-}
+deadline=${ZELMO_TEST_DEADLINE:-30}
+
+tmp=$(mktemp -d)
+chmod 700 "$tmp"
+pids=()
+stop_all() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        for _ in $(seq 50); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$tmp"
+}
+trap stop_all EXIT
+
+log() { echo "[$wm] $*"; }
+fail() {
+    echo "[$wm] FAIL: $*" >&2
+    if [ -n "${DISPLAY:-}" ] && command -v import >/dev/null; then
+        import -window root "$tmp/fail.png" 2>/dev/null && [ -n "$shots" ] && cp "$tmp/fail.png" "$shots/$wm-fail.png"
+    fi
+    [ -s "$tmp/zelmo.err" ] && { echo "program's stderr:" >&2; cat "$tmp/zelmo.err" >&2; }
+    exit 1
+}
+# Polls a command until it succeeds; fails the test after the deadline.
+wait_for() {
+    local what=$1 end=$((SECONDS + deadline))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+# ---- Without a display: one line, status 1, no abort.
+no_display_case() { # label, env arguments...
+    local label=$1 prog out status
+    shift
+    for prog in zelmo zelmo-help; do
+        status=0
+        env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM "$@" \
+            timeout 20 "$bin/$prog" >"$tmp/out" 2>"$tmp/err" || status=$?
+        out=$(cat "$tmp/err")
+        [ "$status" -eq 1 ] || fail "$prog $label: exit status $status, expected 1 ($out)"
+        [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "$prog $label: expected one line on stderr, got: $out"
+        grep -q "^$prog: Keine grafische Anzeige erreichbar.*No graphical display could be reached" "$tmp/err" ||
+            fail "$prog $label: unexpected message: $out"
+        [ ! -s "$tmp/out" ] || fail "$prog $label: wrote to stdout"
+        log "$prog $label: $out"
+    done
+}
+
+if [ "$wm" = nodisplay ]; then
+    # A display number nobody serves.
+    n=600
+    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+    no_display_case "without DISPLAY and WAYLAND_DISPLAY"
+    no_display_case "with an unserved DISPLAY" DISPLAY=:$n
+    no_display_case "with a missing Wayland socket" WAYLAND_DISPLAY=zelmo-nichts XDG_RUNTIME_DIR="$tmp"
+    no_display_case "with QT_QPA_PLATFORM=xcb and no X server" QT_QPA_PLATFORM=xcb DISPLAY=:$n
+    log "passed"
+    exit 0
+fi
+
+for tool in Xvfb xdotool xprop xwininfo dbus-daemon; do
+    command -v $tool >/dev/null || fail "$tool is not installed (scripts/deps.sh test)"
+done
+
+export XDG_RUNTIME_DIR=$tmp
+unset WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM QT_SCALE_FACTOR SESSION_MANAGER
+export XDG_SESSION_TYPE=x11 NO_AT_BRIDGE=1
+
+# Xvfb picks a free display number itself and reports it, so that tests
+# can run side by side.
+exec {xfd}< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>"$tmp/xvfb.err")
+pids+=($!)
+read -r -t $deadline -u "$xfd" number || fail "Xvfb did not start"
+export DISPLAY=:$number
+
+dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1 >"$tmp/dbus" ||
+    fail "dbus-daemon did not start"
+export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$tmp/dbus")
+pids+=($(sed -n 2p "$tmp/dbus"))
+
+# ---- The window manager or compositor.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+case $wm in
+openbox)
+    openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+    pids+=($!)
+    wait_for "openbox" wm_ready
+    ;;
+xfwm4)
+    xfwm4 --compositor=off --sm-client-disable >"$tmp/wm.log" 2>&1 &
+    pids+=($!)
+    wait_for "xfwm4" wm_ready
+    ;;
+mutter)
+    mutter --x11 --replace --sm-disable >"$tmp/wm.log" 2>&1 &
+    pids+=($!)
+    wait_for "mutter" wm_ready
+    ;;
+weston)
+    weston --backend=x11-backend.so --xwayland --socket=zelmo-wl --width=1024 --height=768 \
+        --idle-time=0 --log="$tmp/wm.log" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for "weston's socket" test -S "$tmp/zelmo-wl"
+    xwayland_display() { sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$tmp/wm.log" | tail -1; }
+    have_xwayland() { [ -n "$(xwayland_display)" ]; }
+    wait_for "XWayland's display" have_xwayland
+    ;;
+*) fail "unknown window manager $wm" ;;
+esac
+log "running on $DISPLAY"
+
+main_title="Zelmo 1.1"
+panel_title=www.zelmo-bruchrechnen.de
+options_title="Optionen zur Übung von gemischten Aufgaben"
+exercise_title="Übung von gemischten Aufgaben"
+factor_title="Zerlegung in Primfaktoren"
+
+# The one visible client window of that exact title.
+win() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+shown() { [ -n "$(win "$1")" ]; }
+gone() { [ -z "$(win "$1")" ]; }
+# Outer geometry "x y w h": the client area as the X server has it, and
+# around it the frame the window manager reports.
+outer() {
+    local id=$1 ext l r t b ax ay w h
+    ext=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$ext" ] || return 1
+    IFS=, read -r l r t b <<<"$ext"
+    eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "ax="$4} /Absolute upper-left Y/{print "ay="$4}
+                                       /^ *Width:/{print "w="$2} /^ *Height:/{print "h="$2}')"
+    echo "$((ax - l)) $((ay - t)) $((w + l + r)) $((h + t + b))"
+}
+corner_is() { local g; g=$(outer "$(win "$1")") || return 1; [ "$(cut -d' ' -f1-2 <<<"$g")" = "$2 $3" ]; }
+active_is() {
+    # The XWayland window manager of the compositor keeps no record of the
+    # active window; there the windows that open show that the keys arrived.
+    [ "$check_places" = yes ] || return 0
+    local want have
+    want=$(win "$1") && [ -n "$want" ] || return 1
+    have=$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$have" ] && [ $((have)) -eq $((want)) ]
+}
+# The window manager stacks `upper` above `lower` and keeps it there by its
+# stay-on-top state.
+above() {
+    local upper lower list i=0 pu=-1 pl=-1 id
+    upper=$(win "$1") lower=$(win "$2")
+    list=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+    for id in $list; do
+        [ $((id)) -eq $((upper)) ] && pu=$i
+        [ $((id)) -eq $((lower)) ] && pl=$i
+        i=$((i + 1))
+    done
+    [ $pu -gt $pl ] && [ $pl -ge 0 ] && xprop -id "$upper" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE
+}
+expect_window() { # title, x, y: shown, active, and at its outer place
+    wait_for "'$1' shown" shown "$1"
+    wait_for "'$1' active" active_is "$1"
+    [ "$check_places" = yes ] || return 0
+    wait_for "'$1' at ($2,$3), is at ($(outer "$(win "$1")" || true))" corner_is "$1" "$2" "$3"
+}
+panel_under_main() {
+    local m p
+    m=$(outer "$(win "$main_title")") && p=$(outer "$(win "$panel_title")") || return 1
+    set -- $m
+    [ "$(cut -d' ' -f1-2 <<<"$p")" = "$1 $(($2 + $4))" ]
+}
+check_panel() { # the window it must be above
+    [ "$check_places" = yes ] || return 0
+    # While the main menu is hidden the panel stays where it was.
+    shown "$main_title" && wait_for "the panel under the main menu ($(outer "$(win "$panel_title")" || true))" panel_under_main
+    wait_for "the panel above '$1'" above "$panel_title" "$1"
+}
+drag_panel_away() {
+    local g
+    g=$(outer "$(win "$panel_title")") || fail "the panel has no frame"
+    set -- $g
+    xdotool mousemove $(($1 + 300)) $(($2 + 10)) sleep 0.3 mousedown 1 sleep 0.3 \
+        mousemove $(($1 + 310)) $(($2 + 60)) sleep 0.3 mousemove $(($1 + 300)) 560 sleep 0.3 mouseup 1
+}
+panel_low() { local g; g=$(outer "$(win "$panel_title")") && set -- $g && [ "$2" -gt 500 ]; }
+# Clicks at a point of a window's client area.
+click() { # title, x, y
+    xdotool mousemove --window "$(win "$1")" "$2" "$3" click 1
+}
+shot() {
+    [ -n "$shots" ] && command -v import >/dev/null && import -window root "$shots/$wm-$1.png" 2>/dev/null || true
+}
+
+report_places() {
+    local t id
+    for t in "$main_title" "$panel_title"; do
+        id=$(win "$t") && [ -n "$id" ] && log "  $t: outer $(outer "$id")"
+    done
+}
+
+road() { # keyboard|mouse
+    local how=$1 zelmo status w1 w2
+    : >"$tmp/zelmo.err"
+    "$bin/zelmo" 2>"$tmp/zelmo.err" &
+    zelmo=$!
+    pids+=($zelmo)
+    wait_for "the panel" shown "$panel_title"
+    wait_for "the main menu" shown "$main_title"
+    if [ "$check_places" = yes ]; then
+        wait_for "the main menu at (0,100)" corner_is "$main_title" 0 100
+        report_places
+    fi
+    check_panel "$main_title"
+    shot start
+
+    # The pupil turns to the main menu; the panel must not take the focus
+    # back, so that access keys reach the main menu.
+    if [ $how = keyboard ]; then
+        xdotool windowactivate "$(win "$main_title")"
+    else
+        xdotool mousemove --window "$(win "$main_title")" 68 -8 click 1
+    fi
+    wait_for "the main menu active" active_is "$main_title"
+    sleep 1
+    active_is "$main_title" || fail "the main menu lost the focus again"
+
+    if [ $how = keyboard ]; then xdotool key alt+v; else click "$main_title" 68 62; fi
+    expect_window "$options_title" 196 188
+    check_panel "$options_title"
+    # A click on the panel during the drill leaves the keys with the dialog.
+    click "$panel_title" 300 50
+    sleep 0.5
+    wait_for "the focus back in the options dialog" active_is "$options_title"
+    if [ $how = mouse ]; then
+        # The panel stays on top and covers the buttons of the dialog and of
+        # the exercise window: the pupil drags it away by its title bar.
+        drag_panel_away
+        wait_for "the panel dragged away" panel_low
+        wait_for "the focus back in the options dialog" active_is "$options_title"
+    fi
+
+    if [ $how = keyboard ]; then xdotool key alt+s; else click "$options_title" 45 132; fi
+    expect_window "$exercise_title" 112 193
+    check_panel "$exercise_title"
+    shot exercise
+    w1=$(outer "$(win "$exercise_title")" | cut -d' ' -f3)
+    # Answer, then the next exercise.
+    xdotool type --delay 50 1
+    xdotool key Tab
+    xdotool type --delay 50 2
+    xdotool key Return
+    sleep 0.5
+    shot answer
+    xdotool key Return
+    sleep 0.5
+    w2=$(outer "$(win "$exercise_title")" | cut -d' ' -f3)
+    # With two terms the verdict's place sets the width, the same for every
+    # exercise; the first one may not come out wider or narrower.
+    [ "$check_places" != yes ] || [ "$w1" = "$w2" ] || fail "first exercise $w1 wide, the next $w2"
+
+    if [ $how = keyboard ]; then xdotool key alt+a; else click "$exercise_title" 154 123; fi
+    wait_for "the exercise window closed" gone "$exercise_title"
+    expect_window "$options_title" 196 188
+
+    if [ $how = keyboard ]; then xdotool key alt+a; else click "$options_title" 125 132; fi
+    wait_for "the options dialog closed" gone "$options_title"
+    expect_window "$main_title" 0 100
+    check_panel "$main_title"
+
+    if [ $how = keyboard ]; then xdotool key alt+z; else click "$main_title" 68 87; fi
+    expect_window "$factor_title" 225 176
+    check_panel "$factor_title"
+    xdotool type --delay 50 12
+    xdotool key Return
+    sleep 0.3
+    shot factor
+    # "&Zurück" shares its access key with "&Zerlegen": Tab from the number
+    # field reaches it.
+    if [ $how = keyboard ]; then xdotool key Tab space; else click "$factor_title" 45 76; fi
+    wait_for "the factorisation window closed" gone "$factor_title"
+    expect_window "$main_title" 0 100
+
+    if [ $how = keyboard ]; then xdotool key alt+e; else click "$main_title" 68 142; fi
+    status=0
+    for _ in $(seq $((deadline * 10))); do kill -0 $zelmo 2>/dev/null || break; sleep 0.1; done
+    kill -0 $zelmo 2>/dev/null && fail "the program did not end on Ende"
+    wait $zelmo || status=$?
+    [ $status -eq 0 ] || fail "the program ended with status $status"
+    [ ! -s "$tmp/zelmo.err" ] || fail "a normal start printed something"
+    log "$how: the road passed"
+}
+
+if [ $wm = weston ]; then
+    # A Wayland session with XWayland: the program picks X11.
+    export WAYLAND_DISPLAY=zelmo-wl
+    export DISPLAY=$(xwayland_display)
+    check_places=no
+    # The windows appear on XWayland's X display. (Xwayland takes no
+    # synthetic keys or clicks, so the road is driven on the window managers
+    # above.)
+    "$bin/zelmo" 2>"$tmp/zelmo.err" &
+    zelmo=$!
+    pids+=($zelmo)
+    wait_for "the main menu on XWayland" shown "$main_title"
+    wait_for "the panel on XWayland" shown "$panel_title"
+    shot xwayland
+    kill -0 $zelmo 2>/dev/null || fail "the program ended"
+    [ ! -s "$tmp/zelmo.err" ] || fail "a normal start printed something"
+    log "with WAYLAND_DISPLAY and DISPLAY both set the windows are on XWayland's $DISPLAY"
+    kill $zelmo
+    wait $zelmo 2>/dev/null || true
+    # Wayland alone: the program runs natively and says once why windows
+    # do not keep their places.
+    env -u DISPLAY "$bin/zelmo" adfree 2>"$tmp/zelmo.err" &
+    zelmo=$!
+    pids+=($zelmo)
+    have_note() { grep -q "Wayland" "$tmp/zelmo.err"; }
+    wait_for "the note on Wayland" have_note
+    sleep 2
+    kill -0 $zelmo 2>/dev/null || fail "the program did not keep running on Wayland"
+    [ "$(wc -l <"$tmp/zelmo.err")" -eq 1 ] || fail "more than the one note: $(cat "$tmp/zelmo.err")"
+    log "Wayland only: $(cat "$tmp/zelmo.err")"
+    kill $zelmo
+    wait $zelmo 2>/dev/null || true
+else
+    check_places=yes
+    road keyboard
+    road mouse
+fi
+log "passed"
