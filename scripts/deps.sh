@@ -11,7 +11,7 @@ packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-
 packages+=(libxcb1-dev)
 if [ "$role" = test ]; then
     # Window managers and compositors the desktop tests run the program under.
-    packages+=(openbox xfwm4 mutter weston qt6-wayland dbus dbus-x11 x11-utils x11-apps imagemagick)
+    packages+=(openbox xfwm4 mutter weston xwayland qt6-wayland dbus dbus-x11 x11-utils x11-apps imagemagick)
     packages+=(libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev xvfb xauth)
     # The installation and package checks (tests/install).
     packages+=(desktop-file-utils appstream man-db xdotool socat dpkg-dev file)
