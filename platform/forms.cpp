@@ -509,7 +509,7 @@ bool TForm::event(QEvent* e)
         // manager may give one of them the focus on a click: the focus goes
         // back to the modal window at once, and the window does not count as
         // activated.
-        if (!isEnabled() && !Application.modalStack_.empty()) {
+        if (!isEnabled() && isVisible() && !Application.modalStack_.empty()) {
             TForm* modal = Application.modalStack_.back();
             if (modal != this && modal->isVisible()) {
                 QMetaObject::invokeMethod(
