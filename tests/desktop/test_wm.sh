@@ -8,7 +8,7 @@
 # _NET_ACTIVE_WINDOW. The whole road is driven twice with the panel shown,
 # once by keyboard and once by mouse.
 #
-# Usage: test_wm.sh openbox|xfwm4|mutter|weston|nodisplay BIN_DIR [SHOT_DIR]
+# Usage: test_wm.sh openbox|xfwm4|mutter|weston|bare|nodisplay BIN_DIR [SHOT_DIR]
 set -euo pipefail
 wm=$1
 bin=$2
@@ -127,6 +127,7 @@ weston)
     have_xwayland() { [ -n "$(xwayland_display)" ]; }
     wait_for "XWayland's display" have_xwayland
     ;;
+bare) ;; # no window manager: the panel has to keep itself on top
 *) fail "unknown window manager $wm" ;;
 esac
 log "running on $DISPLAY"
@@ -308,7 +309,52 @@ road() { # keyboard|mouse
     log "$how: the road passed"
 }
 
-if [ $wm = weston ]; then
+if [ $wm = bare ]; then
+    # Without a window manager there is no stay-on-top state: the panel
+    # raises itself above each window that opens, and the keys stay with
+    # that window.
+    focus_is() { [ $(($(xdotool getwindowfocus))) -eq $(($(win "$1"))) ]; }
+    on_top() { # upper, lower: in the root window's stacking order
+        local list i=0 pu=-1 pl=-1 id upper lower
+        upper=$(win "$1") lower=$(win "$2")
+        list=$(xwininfo -root -children | awk '/^ +0x/{print $1}')
+        for id in $list; do
+            [ $((id)) -eq $((upper)) ] && pu=$i
+            [ $((id)) -eq $((lower)) ] && pl=$i
+            i=$((i + 1))
+        done
+        # xwininfo lists the children from the top down.
+        [ $pl -ge 0 ] && [ $pu -ge 0 ] && [ $pu -lt $pl ]
+    }
+    "$bin/zelmo" 2>"$tmp/zelmo.err" &
+    zelmo=$!
+    pids+=($zelmo)
+    wait_for "the panel" shown "$panel_title"
+    wait_for "the main menu" shown "$main_title"
+    xdotool windowfocus "$(win "$main_title")"
+    wait_for "the focus in the main menu" focus_is "$main_title"
+    xdotool key alt+v
+    wait_for "the options dialog" shown "$options_title"
+    wait_for "the panel above the options dialog" on_top "$panel_title" "$options_title"
+    sleep 0.5
+    focus_is "$options_title" || fail "the panel took the focus from the options dialog"
+    xdotool key alt+s
+    wait_for "the exercise window" shown "$exercise_title"
+    wait_for "the panel above the exercise window" on_top "$panel_title" "$exercise_title"
+    sleep 0.5
+    focus_is "$exercise_title" || fail "the panel took the focus from the exercise window"
+    shot bare
+    xdotool key alt+a
+    wait_for "the options dialog again" shown "$options_title"
+    wait_for "the focus in the options dialog" focus_is "$options_title"
+    xdotool key alt+a
+    wait_for "the main menu again" shown "$main_title"
+    wait_for "the focus in the main menu" focus_is "$main_title"
+    xdotool key alt+e
+    for _ in $(seq $((deadline * 10))); do kill -0 $zelmo 2>/dev/null || break; sleep 0.1; done
+    kill -0 $zelmo 2>/dev/null && fail "the program did not end on Ende"
+    log "without a window manager the panel stays on top and the keys stay in the drill"
+elif [ $wm = weston ]; then
     # A Wayland session with XWayland: the program picks X11.
     export WAYLAND_DISPLAY=zelmo-wl
     export DISPLAY=$(xwayland_display)
