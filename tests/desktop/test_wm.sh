@@ -31,6 +31,13 @@ stop_all() {
 }
 trap stop_all EXIT
 
+# A process that has ended and been reaped is no longer ours to stop: its
+# number may belong to someone else by then.
+forget() {
+    local keep=() p
+    for p in "${pids[@]}"; do [ "$p" = "$1" ] || keep+=("$p"); done
+    pids=("${keep[@]}")
+}
 log() { echo "[$wm] $*"; }
 fail() {
     echo "[$wm] FAIL: $*" >&2
@@ -304,6 +311,7 @@ road() { # keyboard|mouse
     for _ in $(seq $((deadline * 10))); do kill -0 $zelmo 2>/dev/null || break; sleep 0.1; done
     kill -0 $zelmo 2>/dev/null && fail "the program did not end on Ende"
     wait $zelmo || status=$?
+    forget $zelmo
     [ $status -eq 0 ] || fail "the program ended with status $status"
     [ ! -s "$tmp/zelmo.err" ] || fail "a normal start printed something"
     log "$how: the road passed"
@@ -353,6 +361,8 @@ if [ $wm = bare ]; then
     xdotool key alt+e
     for _ in $(seq $((deadline * 10))); do kill -0 $zelmo 2>/dev/null || break; sleep 0.1; done
     kill -0 $zelmo 2>/dev/null && fail "the program did not end on Ende"
+    wait $zelmo || fail "the program ended with status $?"
+    forget $zelmo
     log "without a window manager the panel stays on top and the keys stay in the drill"
 elif [ $wm = weston ]; then
     # A Wayland session with XWayland: the program picks X11.
@@ -373,6 +383,7 @@ elif [ $wm = weston ]; then
     log "with WAYLAND_DISPLAY and DISPLAY both set the windows are on XWayland's $DISPLAY"
     kill $zelmo
     wait $zelmo 2>/dev/null || true
+    forget $zelmo
     # Wayland alone: the program runs natively and says once why windows
     # do not keep their places.
     env -u DISPLAY "$bin/zelmo" adfree 2>"$tmp/zelmo.err" &
@@ -386,6 +397,7 @@ elif [ $wm = weston ]; then
     log "Wayland only: $(cat "$tmp/zelmo.err")"
     kill $zelmo
     wait $zelmo 2>/dev/null || true
+    forget $zelmo
 else
     check_places=yes
     road keyboard
