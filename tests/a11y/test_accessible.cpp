@@ -171,10 +171,6 @@ private slots:
             });
         Form1->Show();
         listening = true;
-        auto* watchdog = new QTimer(this);
-        watchdog->setSingleShot(true);
-        connect(watchdog, &QTimer::timeout, [] { qFatal("a modal window did not close"); });
-        watchdog->start(100000);
     }
 
     void cleanupTestCase()

@@ -15,6 +15,7 @@
 #include "engine/unit4.h"
 #include "platform/application.h"
 #include "platform/winhelp.h"
+#include "tests/support/drive.h"
 #include "tests/support/quiet_log.h"
 #include "tools/unit2.h"
 #include "ui/unit3.h"
@@ -23,21 +24,6 @@
 using namespace vcl;
 
 namespace {
-
-// Runs fn inside the modal display of form once it has started. A key sent
-// meanwhile lets events through before its access key opens the window, so
-// a plain timer could fire too early.
-void whenModal(TForm* form, std::function<void()> fn)
-{
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll, form, fn = std::move(fn)] {
-        if (!form->isModal()) return;
-        poll->stop();
-        poll->deleteLater();
-        fn();
-    });
-    poll->start(1);
-}
 
 // Keys go where a keyboard's go: to the focused control of the active window.
 void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -92,11 +78,8 @@ class KeyboardTest : public QObject {
         QCOMPARE(Form3->ComboBox2->Text(), std::string("15"));
         tabRound({Form3->ComboBox1, Form3->ComboBox2, Form3->Button1, Form3->Button2, Form3->Button3});
 
-        whenModal(Form5, [this] {
-            exerciseWindow();
-            if (Form5->isModal()) Form5->setModalResult(mrOk);
-        });
-        key(Qt::Key_S, Qt::AltModifier);
+        drive::inModal([] { key(Qt::Key_S, Qt::AltModifier); }, Form5, [] { Form5->setModalResult(mrOk); },
+                       [this] { exerciseWindow(); });
 
         // Back from the exercises, ready for the next run.
         QTRY_VERIFY(Form3->isActiveWindow());
@@ -170,10 +153,6 @@ private slots:
             return true;
         });
         Form1->Show();
-        auto* watchdog = new QTimer(this);
-        watchdog->setSingleShot(true);
-        connect(watchdog, &QTimer::timeout, [] { qFatal("a modal window did not close"); });
-        watchdog->start(100000);
     }
 
     void cleanupTestCase()
@@ -188,11 +167,8 @@ private slots:
         QCOMPARE(focused(), static_cast<QWidget*>(Form1->Button3));
         tabRound({Form1->Button3, Form1->Button4, Form1->Button6, Form1->Button2, Form1->Button5, Form1->Button1});
 
-        whenModal(Form3, [this] {
-            optionsDialog();
-            if (Form3->isModal()) Form3->setModalResult(mrOk);
-        });
-        key(Qt::Key_V, Qt::AltModifier);
+        drive::inModal([] { key(Qt::Key_V, Qt::AltModifier); }, Form3, [] { Form3->setModalResult(mrOk); },
+                       [this] { optionsDialog(); });
         QVERIFY(inOptions && inExercise);
 
         // Back in the main menu, which takes the keys again.
@@ -204,9 +180,10 @@ private slots:
     void factorisationByKeyboardAlone()
     {
         QTRY_VERIFY(Form1->isActiveWindow());
-        bool ran = false;
-        whenModal(Form2, [&] {
-            ran = true;
+        const auto zerlegen = [](const std::function<void()>& body) {
+            drive::inModal([] { key(Qt::Key_Z, Qt::AltModifier); }, Form2, [] { Form2->setModalResult(mrOk); }, body);
+        };
+        zerlegen([&] {
             QTRY_VERIFY(Form2->isActiveWindow());
             QCOMPARE(focused(), static_cast<QWidget*>(Form2->Edit1->lineEdit()));
             tabRound({Form2->Edit1->lineEdit(), Form2->Button1, Form2->Button2, Form2->Button3});
@@ -216,17 +193,12 @@ private slots:
             key(Qt::Key_Tab);
             QCOMPARE(focused(), static_cast<QWidget*>(Form2->Button1));
             key(Qt::Key_Return);
-            if (Form2->isModal()) Form2->setModalResult(mrOk);
         });
-        key(Qt::Key_Z, Qt::AltModifier);
-        QVERIFY(ran);
         QTRY_VERIFY(Form1->isActiveWindow());
 
         // Opened again: the focus is back on "Zurück"; Shift+Tab goes to the
         // number with its text selected, so a new number replaces it.
-        ran = false;
-        whenModal(Form2, [&] {
-            ran = true;
+        zerlegen([&] {
             QTRY_VERIFY(Form2->isActiveWindow());
             QCOMPARE(focused(), static_cast<QWidget*>(Form2->Button1));
             key(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -236,10 +208,7 @@ private slots:
             QCOMPARE(Form2->Label3->text(), QString("2 x 2 x 3"));
             key(Qt::Key_Tab);
             key(Qt::Key_Space);
-            if (Form2->isModal()) Form2->setModalResult(mrOk);
         });
-        key(Qt::Key_Z, Qt::AltModifier);
-        QVERIFY(ran);
         QTRY_VERIFY(Form1->isActiveWindow());
         QVERIFY(!Form2->isVisible());
     }

@@ -15,6 +15,7 @@
 #include "promo/unit6.h"
 #include "tools/unit2.h"
 #include "ui/unit3.h"
+#include "tests/support/drive.h"
 #include "tests/support/quiet_log.h"
 #include "ui/unit5.h"
 
@@ -31,11 +32,6 @@ struct Request {
 
 std::vector<Request> requests;
 bool contentsAccepted = true;
-
-void later(std::function<void()> fn)
-{
-    QTimer::singleShot(0, qApp, std::move(fn));
-}
 
 std::string jump(const std::string& topic)
 {
@@ -75,15 +71,6 @@ class HelpHooksTest : public QObject {
         requests.clear();
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_F1);
-    }
-
-    static void openDrill(TButton* drill, const std::function<void()>& inDialog)
-    {
-        later([&] {
-            inDialog();
-            Form3->Button2->click();
-        });
-        drill->click();
     }
 
 private slots:
@@ -135,7 +122,7 @@ private slots:
 
     void factorisationWindow()
     {
-        later([&] {
+        drive::inFactorisation([&] {
             Form2->Button3->click();
             expectTopic("Primfaktoren", "zelmo.hlp", Form2);
             // The number field has no number of its own and falls back to the window's.
@@ -144,9 +131,7 @@ private slots:
                 pressF1(w);
                 expectContext(3, "zelmo.hlp", Form2);
             }
-            Form2->Button1->click();
         });
-        Form1->Button2->click();
     }
 
     void optionsDialogAndExerciseWindow_data()
@@ -163,7 +148,7 @@ private slots:
         QFETCH(int, drill);
         QFETCH(QString, topic);
         TButton* b = drill == 3 ? Form1->Button3 : drill == 4 ? Form1->Button4 : Form1->Button6;
-        openDrill(b, [&] {
+        drive::inDrill(b, [&] {
             // The application's file, owned by the main window though it is hidden.
             Form3->Button3->click();
             expectTopic(topic.toStdString(), "Zelmo.hlp", Form1);
@@ -172,7 +157,7 @@ private slots:
                 pressF1(w);
                 expectContext(4, "Zelmo.hlp", Form1);
             }
-            later([&] {
+            drive::inExercise([&] {
                 requests.clear();
                 Form5->Button3->click();
                 expectTopic("test_add", "Zelmo.hlp", Form1);
@@ -181,9 +166,7 @@ private slots:
                     pressF1(w);
                     expectContext(5, "Zelmo.hlp", Form1);
                 }
-                Form5->Button2->click();
             });
-            Form3->Button1->click();
         });
     }
 

@@ -31,13 +31,6 @@ struct Box {
     int flags;
 };
 
-// Runs fn inside whatever modal loop is running once control returns to
-// the event loop.
-void later(std::function<void()> fn)
-{
-    QTimer::singleShot(0, qApp, std::move(fn));
-}
-
 int right(const QWidget* w)
 {
     return w->x() + w->width();
@@ -74,11 +67,6 @@ private slots:
         });
         rtl::setWinHelpHandler([](QWidget*, const std::string&, unsigned, quintptr) { return true; });
         Form1->Show();
-        // A stuck modal loop must fail the run, not hang it.
-        auto* watchdog = new QTimer(this);
-        watchdog->setSingleShot(true);
-        connect(watchdog, &QTimer::timeout, [] { qFatal("a modal window did not close"); });
-        watchdog->start(240000);
     }
 
     void cleanupTestCase() { Application.Reset(); }
@@ -220,15 +208,10 @@ private slots:
     {
         Unit4::max_terme = 3;
         Unit4::optionen_titel = "unverändert";
-        bool ran = false;
-        later([&] {
-            ran = true;
+        drive::inFactorisation([&] {
             QVERIFY(Form2->isVisible());
             QVERIFY(!Form1->isVisible());
-            Form2->Button1->click();
         });
-        Form1->Button2->click();
-        QVERIFY(ran);
         QCOMPARE(int(Unit4::max_terme), 3);
         QCOMPARE(Unit4::optionen_titel, std::string("unverändert"));
         QVERIFY(Form1->isVisible());
@@ -304,13 +287,11 @@ private slots:
             QCOMPARE(Form3->ComboBox2->Text(), std::string("123"));
             QCOMPARE(Form3->ComboBox2->ItemCount(), 6);
         });
-        later([&] {
+        drive::inFactorisation([&] {
             Form2->Edit1->lineEdit()->clear();
             QTest::keyClicks(Form2->Edit1->lineEdit(), "12345");
             QCOMPARE(Form2->Edit1->text(), QString("1234"));
-            Form2->Button1->click();
         });
-        Form1->Button2->click();
     }
 
     void answerThroughTheWindow_data()
@@ -515,13 +496,7 @@ private slots:
 
     void optionsDialogKeyboardCloseCancels()
     {
-        bool ran = false;
-        later([&] {
-            ran = true;
-            Form3->close();
-        });
-        Form1->Button3->click();
-        QVERIFY(ran);
+        drive::inModal([] { Form1->Button3->click(); }, Form3, [] {}, [] { Form3->close(); });
         QCOMPARE(Form3->ModalResult(), mrCancel);
         QVERIFY(!Form3->isVisible());
         QVERIFY(Form1->isVisible());
@@ -557,21 +532,17 @@ private slots:
     {
         QFETCH(QString, input);
         QFETCH(QString, result);
-        later([&] {
+        drive::inFactorisation([&] {
             Form2->Edit1->setText(input);
             QTest::keyRelease(Form2->Edit1->lineEdit(), Qt::Key_Return, Qt::ShiftModifier);
             QCOMPARE(Form2->Label3->text(), result);
             QVERIFY(boxes.empty());
-            Form2->Button1->click();
         });
-        Form1->Button2->click();
         // The next opening still shows the last number and its result.
-        later([&] {
+        drive::inFactorisation([&] {
             QCOMPARE(Form2->Edit1->text(), input);
             QCOMPARE(Form2->Label3->text(), result);
-            Form2->Button1->click();
         });
-        Form1->Button2->click();
     }
 
     void factorisationErrors_data()
@@ -597,7 +568,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, caption);
         QFETCH(int, flags);
-        later([&] {
+        drive::inFactorisation([&] {
             Form2->Edit1->setText("6");
             Form2->Button2->click();
             QCOMPARE(Form2->Label3->text(), QString("2 x 3"));
@@ -611,9 +582,7 @@ private slots:
             QVERIFY(Form2->isVisible());
             QCOMPARE(Form2->Edit1->text(), input);
             QCOMPARE(Form2->Label3->text(), QString("2 x 3"));
-            Form2->Button1->click();
         });
-        Form1->Button2->click();
     }
 
     void errorBoxFullStopRule()
@@ -628,8 +597,8 @@ private slots:
     void endButtonEndsTheLoop()
     {
         bool ended = false;
-        later([&] { Form1->Button1->click(); });
-        later([&] { ended = Application.Terminated(); });
+        drive::later([&] { Form1->Button1->click(); });
+        drive::later([&] { ended = Application.Terminated(); });
         QTest::qWait(20);
         QVERIFY(ended);
     }

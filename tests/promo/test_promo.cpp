@@ -20,6 +20,7 @@
 #include "platform/shell.h"
 #include "platform/winhelp.h"
 #include "promo/unit6.h"
+#include "tests/support/drive.h"
 #include "tools/unit2.h"
 #include "ui/unit3.h"
 #include "ui/unit5.h"
@@ -126,11 +127,7 @@ void PromoTest::starten(const std::vector<std::string>& parameter)
 
 void PromoTest::primfaktorenZerlegen(const std::function<void()>& waehrenddessen)
 {
-    QTimer::singleShot(0, Form2, [waehrenddessen] {
-        waehrenddessen();
-        Form2->close();
-    });
-    Form1->Button2Click();
+    drive::inModal([] { Form1->Button2Click(); }, Form2, [] { Form2->close(); }, waehrenddessen);
 }
 
 void PromoTest::kommandozeile_data()

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/drive.h"
 #include "tests/support/quiet_log.h"
 #include "app/start.h"
 #include "app/unit1.h"
@@ -132,12 +133,7 @@ inline void endProgram()
     Application.Finalize();
 }
 
-// Runs fn inside whatever modal loop is running once control returns to
-// the event loop.
-inline void later(std::function<void()> fn)
-{
-    QTimer::singleShot(0, qApp, std::move(fn));
-}
+using drive::later;
 
 // ---- input as the window system delivers it
 

@@ -358,14 +358,15 @@ private slots:
         bool imDialog = false;
         int maxTerme = 0;
         QString titel;
+        // The second key waits in the queue ahead of the checks.
         probe::later([&] { probe::keyClick(Form1->Button4, Qt::Key_M, Qt::AltModifier, "m"); });
-        probe::later([&] {
-            imDialog = Form3->isModal() && Form3->isVisible() && !Form1->isVisible();
-            maxTerme = Unit4::max_terme;
-            titel = Form3->windowTitle();
-            Form3->Button2->click();
-        });
-        probe::keyClick(Form1->Button3, Qt::Key_A, Qt::AltModifier, "a");
+        drive::inModal([] { probe::keyClick(Form1->Button3, Qt::Key_A, Qt::AltModifier, "a"); }, Form3,
+                       [] { Form3->Button2->click(); },
+                       [&] {
+                           imDialog = Form3->isModal() && Form3->isVisible() && !Form1->isVisible();
+                           maxTerme = Unit4::max_terme;
+                           titel = Form3->windowTitle();
+                       });
         QVERIFY(imDialog);
         QCOMPARE(maxTerme, 5);
         QCOMPARE(titel, QString("Optionen zur Übung von Addition und Subtraktion"));

@@ -21,8 +21,11 @@ class SessionTest : public QObject {
     // third answer wrong, help and the clock, "&Abbruch", "&Abbrechen".
     static void uebungsrunde(TButton* drill, const char* terme, const char* nenner, int aufgaben, int& fehler)
     {
-        probe::later([=, &fehler] {
-            probe::later([=, &fehler] {
+        drive::inDrill(drill, [&] {
+            Form3->ComboBox1->setTextStd(terme);
+            Form3->ComboBox2->setTextStd(nenner);
+            Form3->Button3->click();
+            drive::inExercise([&] {
                 for (int i = 0; i < aufgaben; ++i)
                     if (!probe::exercise(i % 3 != 2)) ++fehler;
                 const uint32_t richtig = aufgaben - aufgaben / 3;
@@ -31,21 +34,14 @@ class SessionTest : public QObject {
                     ++fehler;
                 Form5->Button3->click();
                 Form5->Timer1->Tick();
-                Form5->Button2->click();
             });
-            Form3->ComboBox1->setTextStd(terme);
-            Form3->ComboBox2->setTextStd(nenner);
-            Form3->Button3->click();
-            Form3->Button1->click();
-            Form3->Button2->click();
         });
-        drill->click();
     }
 
     // The factorisation tool: a result, the range box and the error box.
     static void zerlegen(int zahl, int& fehler)
     {
-        probe::later([=, &fehler] {
+        drive::inFactorisation([&] {
             for (const QString& text : {QString::number(zahl), QString("1000"), QString("x1y")}) {
                 Form2->Edit1->setFocus();
                 probe::keyClick(Form2->Edit1->lineEdit(), Qt::Key_A, Qt::ControlModifier);
@@ -54,9 +50,7 @@ class SessionTest : public QObject {
             }
             if (Form2->Label3->text().isEmpty()) ++fehler;
             Form2->Button3->click();
-            Form2->Button1->click();
         });
-        Form1->Button2->click();
     }
 
 private slots:
