@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
+#include <QSet>
 #include <QStyleOptionFrame>
 
 #include "platform/application.h"
@@ -200,6 +202,45 @@ void TLabel::changeEvent(QEvent* e)
 
 // ---- TButton
 
+namespace {
+// Whether the key being handled repeats a held key. A shortcut event does
+// not say so; the key event offered before it to the focused control does,
+// and a release that is no repeat ends the key.
+class KeyRepeatWatch : public QObject {
+public:
+    bool repeating = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+            repeating = static_cast<QKeyEvent*>(e)->isAutoRepeat();
+            break;
+        case QEvent::KeyRelease:
+            if (!static_cast<QKeyEvent*>(e)->isAutoRepeat()) repeating = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+KeyRepeatWatch* keyRepeatWatch()
+{
+    // One per application object, which owns it.
+    static QPointer<KeyRepeatWatch> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new KeyRepeatWatch;
+        watch->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+    return watch;
+}
+} // namespace
+
 TButton::TButton(QWidget* parent, int left, int top, int width, int height, const QFont& font,
                  const std::string& caption)
     : TControl<QPushButton>(parent)
@@ -209,6 +250,7 @@ TButton::TButton(QWidget* parent, int left, int top, int width, int height, cons
     setText(toQ(caption));
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
+    keyRepeatWatch();
     connect(this, &QPushButton::clicked, this, [this] {
         if (OnClick) Application.Guard(OnClick);
     });
@@ -226,6 +268,9 @@ bool TButton::event(QEvent* e)
     // may have hidden and disabled this one: its click would still run and
     // open a second modal window from a window that takes no input.
     if (e->type() == QEvent::Shortcut) {
+        // A held access key presses its button once: a repeat would press a
+        // button with the same key in the window the first press opened.
+        if (const KeyRepeatWatch* watch = keyRepeatWatch(); watch && watch->repeating) return true;
         const auto* se = static_cast<QShortcutEvent*>(e);
         if (!se->isAmbiguous() && se->key() == QKeySequence::mnemonic(text())) {
             click();
@@ -263,14 +308,32 @@ public:
     explicit EditField(TEdit* owner) : QLineEdit(owner), owner_(owner) {}
 
 protected:
+    // A release counts here only when this field also had the key's press.
+    // Enter on a focused button presses it at once, and the new exercise
+    // puts the focus here before the key comes up.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!e->isAutoRepeat()) pressed_.insert(e->key());
+        QLineEdit::keyPressEvent(e);
+    }
+
     void keyReleaseEvent(QKeyEvent* e) override
     {
         QLineEdit::keyReleaseEvent(e);
+        if (e->isAutoRepeat() || !pressed_.remove(e->key())) return;
         owner_->keyUp(e);
+    }
+
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        // Keys still down when the focus leaves come up elsewhere.
+        pressed_.clear();
+        QLineEdit::focusOutEvent(e);
     }
 
 private:
     TEdit* owner_;
+    QSet<int> pressed_;
 };
 
 TEdit::TEdit(QWidget* parent, int left, int top, int width, int height, const QFont& font)

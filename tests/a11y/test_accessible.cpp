@@ -145,7 +145,7 @@ class AccessibleTest : public QObject {
     {
         Form5->Edit1->setText(z);
         Form5->Edit2->setText(n);
-        QTest::keyRelease(Form5->Edit2->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return);
     }
 
     static TButton* drill(int button)
@@ -398,7 +398,7 @@ private slots:
                     for (const QString& w : words)
                         if (expected.contains(" " + w + " ")) heard << w;
                     answer("", "");
-                    QTest::keyRelease(Form5->Edit2->lineEdit(), Qt::Key_Return);
+                    QTest::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return);
                 }
             });
         });
@@ -458,7 +458,7 @@ private slots:
 
                     // The next exercise is announced as well.
                     updates.clear();
-                    QTest::keyRelease(Form5->Edit2->lineEdit(), Qt::Key_Return);
+                    QTest::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return);
                     QVERIFY(nameChange(Form5->aufgabe_text, rowFromEngine(3)) >= 0);
                     for (const Update& u : updates)
                         if (u.object == Form5->loesung_text) QCOMPARE(u.name, QString());
@@ -485,7 +485,7 @@ private slots:
         drive::inFactorisation([&] {
             Form2->Edit1->setText(number);
             updates.clear();
-            QTest::keyRelease(Form2->Edit1->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(Form2->Edit1->lineEdit(), Qt::Key_Return);
             QAccessibleInterface* result = accessible(Form2->Label3);
             QCOMPARE(result->text(QAccessible::Name), spoken);
             QCOMPARE(result->text(QAccessible::Description), QString("Primfaktoren"));

@@ -104,12 +104,10 @@ class KeyboardTest : public QObject {
             key(Qt::Key_Tab);
             QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit2->lineEdit()));
             type(QString::number(a.ergebnis_nenner));
-            // Once from the main button: Tab onto it, the space bar checks
-            // and goes on. (Enter on it is not used: it presses the button
-            // at once, and its release then lands in the numerator field,
-            // whose key-up checks the new, empty answer.)
+            // Twice from the main button, reached with Tab: the space bar
+            // once, Enter once, each checking and then going on.
             const Qt::Key go = i == 3 ? Qt::Key_Space : Qt::Key_Return;
-            if (i == 3) {
+            if (i == 3 || i == 5) {
                 key(Qt::Key_Tab);
                 QCOMPARE(focused(), static_cast<QWidget*>(Form5->Button1));
             }

@@ -47,10 +47,10 @@ class WindowsTest : public QObject {
     {
         Form5->Edit1->setText(z);
         Form5->Edit2->setText(n);
-        QTest::keyRelease(Form5->Edit1->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(Form5->Edit1->lineEdit(), Qt::Key_Return);
     }
 
-    static void nextExercise() { QTest::keyRelease(Form5->Edit2->lineEdit(), Qt::Key_Enter); }
+    static void nextExercise() { QTest::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier); }
 
 private slots:
     void initTestCase()
@@ -534,7 +534,7 @@ private slots:
         QFETCH(QString, result);
         drive::inFactorisation([&] {
             Form2->Edit1->setText(input);
-            QTest::keyRelease(Form2->Edit1->lineEdit(), Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClick(Form2->Edit1->lineEdit(), Qt::Key_Return, Qt::ShiftModifier);
             QCOMPARE(Form2->Label3->text(), result);
             QVERIFY(boxes.empty());
         });

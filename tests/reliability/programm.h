@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,13 +140,15 @@ using drive::later;
 
 // One key press or release to the widget that has the keyboard focus;
 // a press first goes through the shortcut map, where access keys live.
+// A held key repeats: the window system sends a release and a press marked
+// as auto-repeated for every repeat.
 inline void key(QWidget* w, bool press, int code, Qt::KeyboardModifiers mods = Qt::NoModifier,
-                const QString& text = QString())
+                const QString& text = QString(), bool repeat = false)
 {
     static ulong timestamp = 0;
     ++timestamp;
-    if (press && qt_sendShortcutOverrideEvent(w, timestamp, code, mods, text)) return;
-    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, code, mods, text);
+    if (press && qt_sendShortcutOverrideEvent(w, timestamp, code, mods, text, repeat)) return;
+    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, code, mods, text, repeat);
     e.setTimestamp(timestamp);
     QSpontaneKeyEvent::setSpontaneous(&e);
     qApp->notify(w, &e);
@@ -157,6 +160,29 @@ inline void keyClick(QWidget* w, int code, Qt::KeyboardModifiers mods = Qt::NoMo
     QPointer<QWidget> guard(w);
     key(w, true, code, mods, text);
     if (guard) key(w, false, code, mods, text);
+}
+
+// A key held down for some repeats, each event sent to whatever has the
+// focus by then, one per turn of the event loop: a press may open a modal
+// window, in whose loop the rest then arrives. done is set after the release.
+inline void hold(int code, Qt::KeyboardModifiers mods, const QString& text, int repeats, bool& done)
+{
+    done = false;
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [=, &done, weak = std::weak_ptr<std::function<void(int)>>(step)](int n) {
+        const int events = 2 * repeats + 2;
+        // The next event is queued first: this one may open a modal window
+        // and return only when that has closed.
+        if (n + 1 < events) {
+            if (auto next = weak.lock()) later([next, n] { (*next)(n + 1); });
+        }
+        if (QWidget* w = QApplication::focusWidget()) {
+            const bool press = n == 0 || (n < events - 1 && n % 2 == 0);
+            key(w, press, code, mods, text, n > 0 && n < events - 1);
+        }
+        if (n + 1 == events) done = true;
+    };
+    later([step] { (*step)(0); });
 }
 
 // Types text character by character, as a keyboard with such keys would.

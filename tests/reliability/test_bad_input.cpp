@@ -207,7 +207,7 @@ private slots:
             QCOMPARE(Form2->Label3->text(), QString("2 x 3"));
             einfuegen(Form2->Edit1->lineEdit(), eingabe);
             QCOMPARE(Form2->Edit1->text(), feld);
-            probe::key(Form2->Edit1->lineEdit(), false, Qt::Key_Return, Qt::NoModifier, "\r");
+            probe::keyClick(Form2->Edit1->lineEdit(), Qt::Key_Return, Qt::NoModifier, "\r");
             if (box.isEmpty()) {
                 QVERIFY(rec.boxes.empty());
                 QCOMPARE(Form2->Label3->text(), ergebnis);

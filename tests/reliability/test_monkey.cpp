@@ -20,8 +20,10 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "programm.h"
@@ -342,6 +344,10 @@ private:
     uint32_t meineRichtig_ = 0, meineAufgaben_ = 0;
     std::optional<Antwort> antwort_;
     std::deque<QString> spur_;
+    // Enter keys pressed in a text field and not yet released there: a
+    // release counts only in the field that had the press, and leaving the
+    // field forgets its keys.
+    std::map<QObject*, std::set<int>> gedrueckt_;
     QString jetzt_;
 
     // For the watchdog thread: turns taken, and the action reached.
@@ -376,6 +382,7 @@ Lage Affe::lage() const
 
 void Affe::laufen()
 {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* alt, QWidget*) { gedrueckt_.erase(alt); });
     // A thread of its own notices a walk that no longer turns.
     std::atomic<bool> fertig{false};
     std::thread wache([&] {
@@ -1262,7 +1269,18 @@ Erwartung Affe::aktion()
         auto* knopf = qobject_cast<TButton*>(fokus);
         const bool enter = t.code == Qt::Key_Return || t.code == Qt::Key_Enter;
         if (knopf && ((enter && wie != 1) || (t.code == Qt::Key_Space && wie == 2))) e = klickErwartung(knopf);
-        if (enter && wie != 0) {
+        const bool feld = fokus == Form5->Edit1->lineEdit() || fokus == Form5->Edit2->lineEdit() ||
+                          fokus == Form2->Edit1->lineEdit();
+        bool zaehlt = false;
+        if (enter && feld) {
+            std::set<int>& unten = gedrueckt_[fokus];
+            zaehlt = wie == 2 || (wie == 1 && unten.count(t.code) > 0);
+            if (wie == 0)
+                unten.insert(t.code);
+            else
+                unten.erase(t.code);
+        }
+        if (zaehlt) {
             if (fokus == Form5->Edit1->lineEdit() || fokus == Form5->Edit2->lineEdit()) e.art = Erwartung::Start;
             if (fokus == Form2->Edit1->lineEdit()) e.art = Erwartung::Testen;
         }
