@@ -37,33 +37,25 @@ private:
     int fd_;
 };
 
-// Waits until the socket is ready for `events` or the deadline passes.
-bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
+// Waits until the socket is ready for `events`; false when the deadline
+// passes first or the cancel descriptor becomes readable.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline, int cancelFd)
 {
     for (;;) {
         const qint64 left = deadline.remainingTime();
         if (left == 0) return false;
-        pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, left < 0 ? 60'000 : int(qMin<qint64>(left, 60'000)));
-        if (r > 0) return true;
+        pollfd p[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
+        const int r = ::poll(p, cancelFd >= 0 ? 2 : 1, left < 0 ? 60'000 : int(qMin<qint64>(left, 60'000)));
+        if (r > 0) return cancelFd < 0 || p[1].revents == 0;
         if (r < 0 && errno != EINTR) return false;
     }
 }
 
-// Where a server of this name listens: a name that is not a path lives in
-// the temporary folder, as the viewer's server puts it there.
-QByteArray socketPath(const QString& server)
-{
-    const QString path =
-        QDir::isAbsolutePath(server) ? server : QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + server;
-    return QFile::encodeName(path);
-}
-
 } // namespace
 
-Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline)
+Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline, int cancelFd)
 {
-    const QByteArray path = socketPath(server);
+    const QByteArray path = QFile::encodeName(socketPath(server));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path) return Delivery::NoViewer;
@@ -76,7 +68,7 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
         if (errno != EAGAIN && errno != EINPROGRESS) return Delivery::NoViewer;
         int error = 0;
         socklen_t length = sizeof error;
-        if (!waitFor(socket.get(), POLLOUT, deadline) ||
+        if (!waitFor(socket.get(), POLLOUT, deadline, cancelFd) ||
             ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return Delivery::NoViewer;
     }
@@ -90,7 +82,7 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
-            if (!waitFor(socket.get(), POLLOUT, deadline)) return Delivery::Refused;
+            if (!waitFor(socket.get(), POLLOUT, deadline, cancelFd)) return Delivery::Refused;
         } else {
             return Delivery::Refused;
         }
@@ -106,7 +98,7 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
             break; // the viewer closed the connection
         } else if (errno == EINTR) {
             continue;
-        } else if (errno != EAGAIN || !waitFor(socket.get(), POLLIN, deadline)) {
+        } else if (errno != EAGAIN || !waitFor(socket.get(), POLLIN, deadline, cancelFd)) {
             break;
         }
     }

@@ -115,8 +115,16 @@ enum class Delivery {
 };
 
 // Sends one request to a running viewer and waits for its answer until the
-// deadline. Blocks the calling thread for at most that long. Defined in
-// helpclient.cpp, without Qt's network module.
-Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline);
+// deadline, or until cancelFd (when not -1) becomes readable. Blocks the
+// calling thread for at most that long. Defined in helpclient.cpp, without
+// Qt's network module.
+Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline, int cancelFd = -1);
+
+// Where a server of this name listens: a name that is not a path lives in
+// the temporary folder, as the viewer's server puts it there.
+inline QString socketPath(const QString& server)
+{
+    return QDir::isAbsolutePath(server) ? server : QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + server;
+}
 
 } // namespace zelmohelp

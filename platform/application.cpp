@@ -214,6 +214,9 @@ bool TApplication::HelpContext(int context)
 
 bool TApplication::HelpJump(const std::string& topic)
 {
+    // The two requests travel as one, so that the jump follows only accepted
+    // contents also where the viewer answers after this call has returned.
+    const rtl::HelpRequestChain chain;
     if (!HelpCommand(rtl::HELP_CONTENTS, 0)) return false;
     std::string command = "JumpID(\"\",\"" + topic + "\")";
     if (command.size() > 255) {

@@ -10,7 +10,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #ifndef ZELMO_DATA_DIR
 #error "ZELMO_DATA_DIR must name the installed data folder, relative to the program's folder or absolute"
@@ -76,7 +86,157 @@ bool startDetached(const QString& program, const QStringList& arguments)
     return process.startDetached();
 }
 
+// One request as the help thread sends it, its data copied: the caller's
+// command text is gone once the call has returned.
+struct HelpStep {
+    HelpViewerSettings settings;
+    std::string file;
+    unsigned command = 0;
+    quintptr number = 0;
+    std::string text;
+};
+// Requests that travel as one: each after the first only when the viewer
+// accepted the one before.
+using HelpJob = std::vector<HelpStep>;
+
+// Carries help requests to the viewer on a thread of its own, one after
+// another, so that a viewer that is slow to start, stopped or answering
+// nothing never holds up the windows.
+class HelpCourier {
+public:
+    ~HelpCourier() { stop(); }
+
+    void post(HelpJob job)
+    {
+        const std::lock_guard lock(mutex_);
+        if (!thread_.joinable()) {
+            if (::pipe2(cancel_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+            thread_ = std::thread([this] { run(); });
+        }
+        queue_.push_back(std::move(job));
+        wake_.notify_all();
+    }
+
+    // Waits until everything posted has gone out, at most timeoutMs; what is
+    // left then is given up, a request under way cut short.
+    void finish(int timeoutMs)
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return queue_.empty() && !busy_; });
+        queue_.clear();
+        if (!busy_) return;
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::write(cancel_[1], &byte, 1);
+        idle_.wait(lock, [this] { return !busy_; });
+        char buffer[16];
+        while (::read(cancel_[0], buffer, sizeof buffer) > 0) {
+        }
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            const HelpJob job = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            for (const HelpStep& step : job) {
+                const quintptr data =
+                    step.command == HELP_COMMAND ? reinterpret_cast<quintptr>(step.text.c_str()) : step.number;
+                if (!sendToHelpViewer(step.settings, step.file, step.command, data, cancel_[0])) break;
+            }
+            lock.lock();
+            busy_ = false;
+            idle_.notify_all();
+        }
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!thread_.joinable()) return;
+            stopping_ = true;
+            queue_.clear();
+            wake_.notify_all();
+        }
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::write(cancel_[1], &byte, 1);
+        thread_.join();
+        ::close(cancel_[0]);
+        ::close(cancel_[1]);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<HelpJob> queue_;
+    bool busy_ = false, stopping_ = false;
+    int cancel_[2] = {-1, -1};
+    std::thread thread_;
+};
+
+HelpCourier& courier()
+{
+    static HelpCourier courier;
+    return courier;
+}
+
+// The requests of the chains now open on the GUI thread.
+HelpJob chainJob;
+int chainDepth = 0;
+
+// Half a second for the last requests at the end; the program does not
+// wait on a viewer that does not answer.
+constexpr int kEndWaitMs = 500;
+
 } // namespace
+
+HelpRequestChain::HelpRequestChain()
+{
+    ++chainDepth;
+}
+
+HelpRequestChain::~HelpRequestChain()
+{
+    // A chain inside another travels with the outer one.
+    if (--chainDepth > 0 || chainJob.empty()) return;
+    courier().post(std::move(chainJob));
+    chainJob.clear();
+}
+
+bool postToHelpViewer(const HelpViewerSettings& settings, const std::string& file, unsigned command,
+                      quintptr data)
+{
+    HelpStep step{settings, file, command, 0, {}};
+    switch (command) {
+    case HELP_QUIT:
+        break;
+    case HELP_CONTENTS:
+    case HELP_CONTEXT:
+        step.number = data;
+        break;
+    case HELP_COMMAND:
+        if (data == 0) return false;
+        step.text = reinterpret_cast<const char*>(data);
+        break;
+    default:
+        return false;
+    }
+    if (command != HELP_QUIT && findHelpFile(QString::fromStdString(file), settings.fileFolders).isEmpty())
+        return false;
+    if (chainDepth > 0 && command != HELP_QUIT) {
+        chainJob.push_back(std::move(step));
+        return true;
+    }
+    courier().post({std::move(step)});
+    // The end of the run: what is still on its way gets a moment, no more.
+    if (command == HELP_QUIT) courier().finish(kEndWaitMs);
+    return true;
+}
 
 bool WinHelpA(QWidget* owner, const std::string& file, unsigned command, quintptr data)
 {
@@ -84,7 +244,7 @@ bool WinHelpA(QWidget* owner, const std::string& file, unsigned command, quintpt
     const WinHelpHandler handler = installedHandler();
     if (handler)
         return handler(owner, file, command, data);
-    return sendToHelpViewer(defaultHelpViewerSettings(), file, command, data);
+    return postToHelpViewer(defaultHelpViewerSettings(), file, command, data);
 }
 
 void setWinHelpHandler(WinHelpHandler handler)
@@ -128,7 +288,7 @@ HelpViewerSettings defaultHelpViewerSettings()
 }
 
 bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& file,
-                      unsigned command, quintptr data)
+                      unsigned command, quintptr data, int cancelFd)
 {
     using zelmohelp::Delivery;
 
@@ -141,7 +301,7 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
         const QString found = findHelpFile(name, settings.fileFolders);
         request.file = found.isEmpty() ? name : found;
         const Delivery delivery = zelmohelp::sendRequest(
-            settings.serverName, request, QDeadlineTimer(settings.answerTimeoutMs));
+            settings.serverName, request, QDeadlineTimer(settings.answerTimeoutMs), cancelFd);
         return delivery != Delivery::Refused;
     }
     case HELP_CONTENTS:
@@ -164,7 +324,7 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
         return false;
 
     Delivery delivery = zelmohelp::sendRequest(settings.serverName, request,
-                                               QDeadlineTimer(settings.answerTimeoutMs));
+                                               QDeadlineTimer(settings.answerTimeoutMs), cancelFd);
     if (delivery != Delivery::NoViewer)
         return delivery == Delivery::Accepted;
 
@@ -175,9 +335,11 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
     // The new viewer needs a moment before it listens.
     const QDeadlineTimer started(settings.startTimeoutMs);
     do {
-        QThread::msleep(50);
+        // 50 ms, or less when the wait is cut short.
+        pollfd cancel{cancelFd, POLLIN, 0};
+        if (::poll(&cancel, cancelFd >= 0 ? 1 : 0, 50) > 0) return false;
         delivery = zelmohelp::sendRequest(settings.serverName, request,
-                                          QDeadlineTimer(settings.answerTimeoutMs));
+                                          QDeadlineTimer(settings.answerTimeoutMs), cancelFd);
         if (delivery != Delivery::NoViewer)
             return delivery == Delivery::Accepted;
     } while (!started.hasExpired());

@@ -24,9 +24,23 @@ inline constexpr unsigned HELP_COMMAND = 258; // data: pointer to a NUL-terminat
                                               // UTF-8 command, e.g. JumpID("","vorb_add")
 
 // Sends one help request for the help file `file` (a name without folder,
-// letter case ignored). True when the viewer accepted it. Never shows a
-// message; waits a few seconds at most.
+// letter case ignored). Never shows a message and never waits for the
+// viewer: the request goes out on a thread of its own, and true means that
+// it is on its way. HELP_QUIT, sent at the end, waits at most half a second
+// for what is still on its way, then gives it up.
 bool WinHelpA(QWidget* owner, const std::string& file, unsigned command, quintptr data);
+
+// While one lives, the requests sent on this thread travel as one: each
+// after the first goes to the viewer only when it accepted the one before.
+// So a topic is jumped to only when its file's contents opened, also
+// though the answer comes after the requests were made.
+class HelpRequestChain {
+public:
+    HelpRequestChain();
+    ~HelpRequestChain();
+    HelpRequestChain(const HelpRequestChain&) = delete;
+    HelpRequestChain& operator=(const HelpRequestChain&) = delete;
+};
 
 using WinHelpHandler =
     std::function<bool(QWidget* owner, const std::string& file, unsigned command, quintptr data)>;
@@ -56,7 +70,15 @@ HelpViewerSettings defaultHelpViewerSettings();
 
 // What the default handler does, with the settings given: finds the file,
 // starts the viewer if none runs (never for HELP_QUIT) and sends the request.
+// Waits for the viewer's answer, up to the settings' limits, or until
+// cancelFd (when not -1) becomes readable.
 bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& file,
+                      unsigned command, quintptr data, int cancelFd = -1);
+
+// The same without waiting: the request goes to sendToHelpViewer on the help
+// thread, after those before it. False only when it cannot be sent at all
+// (no such help file, an unknown command); see WinHelpA for HELP_QUIT.
+bool postToHelpViewer(const HelpViewerSettings& settings, const std::string& file,
                       unsigned command, quintptr data);
 
 } // namespace rtl

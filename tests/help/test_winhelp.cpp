@@ -7,13 +7,18 @@
 #include "platform/winhelp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <vector>
+
+#include <csignal>
+#include <optional>
 
 namespace {
 
@@ -60,6 +65,47 @@ struct RecordingSettings {
     }
 };
 
+// A viewer of our own making on a local socket: it answers each request
+// after its kind, or never.
+struct FakeViewer {
+    QLocalServer server;
+    std::vector<unsigned> commands;
+    bool answers = true;
+    bool acceptContents = true;
+
+    explicit FakeViewer(const QString& name)
+    {
+        QObject::connect(&server, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket* socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+                    QByteArray buffer = socket->property("r").toByteArray() + socket->readAll();
+                    socket->setProperty("r", buffer);
+                    if (!zelmohelp::requestComplete(buffer)) return;
+                    const auto request = zelmohelp::decodeRequest(buffer);
+                    commands.push_back(request ? request->command : 0);
+                    if (!answers) return;
+                    const bool ok = request && (request->command != zelmohelp::kContents || acceptContents);
+                    socket->write(ok ? zelmohelp::kAnswerOk : zelmohelp::kAnswerFail);
+                    socket->disconnectFromServer();
+                });
+            }
+        });
+        server.listen(name);
+    }
+};
+
+// Sends the requests of a topic jump, then a context request, the way the
+// windows do.
+void jumpAndContext(const rtl::HelpViewerSettings& settings)
+{
+    {
+        const rtl::HelpRequestChain chain;
+        if (rtl::postToHelpViewer(settings, "Zelmo.hlp", rtl::HELP_CONTENTS, 0))
+            rtl::postToHelpViewer(settings, "Zelmo.hlp", rtl::HELP_COMMAND, text("JumpID(\"\",\"vorb_add\")"));
+    }
+    rtl::postToHelpViewer(settings, "zelmo.hlp", rtl::HELP_CONTEXT, 4);
+}
+
 } // namespace
 
 class TestWinHelp : public QObject {
@@ -81,6 +127,10 @@ private slots:
     void missingViewerIsNotStarted();
 
     void roundTripThroughRealViewer();
+    void requestsNeverWaitForTheViewer_data();
+    void requestsNeverWaitForTheViewer();
+    void jumpOnlyAfterAcceptedContents_data();
+    void jumpOnlyAfterAcceptedContents();
     void cleanup();
 
 private:
@@ -279,6 +329,87 @@ void TestWinHelp::roundTripThroughRealViewer()
     };
     QTRY_VERIFY_WITH_TIMEOUT(!listening(), 10000);
     roundTripServer_.clear();
+}
+
+void TestWinHelp::requestsNeverWaitForTheViewer_data()
+{
+    QTest::addColumn<QString>("viewer");
+    QTest::newRow("accepts, never answers") << "silent";
+    QTest::newRow("stopped") << "stopped";
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("slow to start") << "slow";
+}
+
+// Whatever the viewer does, a request returns at once and the end waits
+// half a second at most. The limits below are generous beside those, yet
+// far below the three seconds a request may wait for its answer.
+void TestWinHelp::requestsNeverWaitForTheViewer()
+{
+    QFETCH(QString, viewer);
+    RecordingSettings s;
+    s.settings.startTimeoutMs = 3000;
+    s.settings.answerTimeoutMs = 3000;
+    std::optional<FakeViewer> fake;
+    QProcess stopped;
+    auto resume = qScopeGuard([&stopped] {
+        if (stopped.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(stopped.processId()), SIGCONT);
+        stopped.kill();
+        stopped.waitForFinished(5000);
+    });
+    if (viewer == "silent") {
+        fake.emplace(s.settings.serverName);
+        fake->answers = false;
+    } else if (viewer == "stopped") {
+        stopped.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), {QStringLiteral("--server"), s.settings.serverName});
+        QVERIFY(stopped.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(zelmohelp::sendRequest(s.settings.serverName, {QStringLiteral("-"), 99, {}},
+                                                        QDeadlineTimer(1000)) != zelmohelp::Delivery::NoViewer,
+                                 20000);
+        QCOMPARE(::kill(pid_t(stopped.processId()), SIGSTOP), 0);
+    } else if (viewer == "missing") {
+        s.settings.viewerFolders = {};
+    } else {
+        s.startSucceeds = true;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    jumpAndContext(s.settings);
+    jumpAndContext(s.settings);
+    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+    // Meanwhile the requests are under way.
+    QTest::qWait(200);
+    if (fake) QVERIFY(!fake->commands.empty());
+
+    clock.restart();
+    QVERIFY(rtl::postToHelpViewer(s.settings, "Zelmo.hlp", rtl::HELP_QUIT, 0));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestWinHelp::jumpOnlyAfterAcceptedContents_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<std::vector<unsigned>>("sent");
+    QTest::newRow("contents accepted") << true << std::vector<unsigned>{3, 258, 1, 2};
+    QTest::newRow("contents refused") << false << std::vector<unsigned>{3, 1, 2};
+}
+
+void TestWinHelp::jumpOnlyAfterAcceptedContents()
+{
+    QFETCH(bool, accept);
+    QFETCH(std::vector<unsigned>, sent);
+    RecordingSettings s;
+    s.settings.answerTimeoutMs = 10000;
+    FakeViewer fake(s.settings.serverName);
+    fake.acceptContents = accept;
+    jumpAndContext(s.settings);
+    QTRY_COMPARE(fake.commands.size(), sent.size() - 1);
+    // The end waits for the answer to what is on its way, then sends its own.
+    bool quitSent = false;
+    QTimer::singleShot(0, [&] { quitSent = rtl::postToHelpViewer(s.settings, "Zelmo.hlp", rtl::HELP_QUIT, 0); });
+    QTRY_VERIFY(quitSent);
+    QTRY_COMPARE(fake.commands, sent);
 }
 
 void TestWinHelp::cleanup()
