@@ -6,11 +6,17 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/forms.h"
 #include "platform/windowmanager.h"
@@ -43,6 +49,67 @@ protected:
     }
 };
 
+// The signals that ask a program to end: from the session or the system
+// (SIGTERM), the terminal (SIGINT) or a terminal gone (SIGHUP). The handler
+// only writes a byte into a pipe, which is safe in a signal handler; the
+// event loop reads it and ends the program as "&Ende" does.
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int signalPipe[2] = {-1, -1};
+
+extern "C" void endSignalHandler(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Requests to end that reach the application object itself: the desktop
+// session's quit at logout comes as a Quit event, which Qt would carry out
+// only if every window agreed to close, and a modal or disabled one refuses.
+class EndRequests : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == QCoreApplication::instance() && e->type() == QEvent::Quit) {
+            Application.Terminate();
+            return true;
+        }
+        return false;
+    }
+};
+
+// Each application object reads the pipe; the handlers are set again for
+// every run, as the end of a run sets them back.
+void listenForEndSignals(QObject* app)
+{
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (!app->findChild<QSocketNotifier*>(QStringLiteral("zelmo_end_signals"), Qt::FindDirectChildrenOnly)) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, app);
+        notifier->setObjectName(QStringLiteral("zelmo_end_signals"));
+        QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
+            char buffer[16];
+            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            Application.Terminate();
+        });
+    }
+    struct sigaction action {};
+    action.sa_handler = endSignalHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int sig : kEndSignals) ::sigaction(sig, &action, nullptr);
+}
+
+void stopListeningForEndSignals()
+{
+    // After the end a signal does what it does to any program.
+    for (const int sig : kEndSignals) ::signal(sig, SIG_DFL);
+}
+
 } // namespace
 
 TApplication::TApplication() = default;
@@ -73,6 +140,13 @@ void TApplication::Initialize(int& argc, char** argv)
     // icon into each window as that is created: some milliseconds, spent once
     // the event loop runs rather than before the first window appears.
     registerIconResource();
+    QCoreApplication* app = QApplication::instance();
+    if (!app->findChild<QObject*>(QStringLiteral("zelmo_end_requests"), Qt::FindDirectChildrenOnly)) {
+        auto* endRequests = new EndRequests(app);
+        endRequests->setObjectName(QStringLiteral("zelmo_end_requests"));
+        app->installEventFilter(endRequests);
+    }
+    listenForEndSignals(app);
     QTimer::singleShot(0, QApplication::instance(), [] {
         QIcon icon;
         for (const int size : {16, 24, 32, 48, 64, 128})
@@ -118,6 +192,7 @@ void TApplication::Run()
 {
     if (!mainForm_) return;
     terminated_ = false;
+    listenForEndSignals(QCoreApplication::instance());
     mainForm_->Show();
     if (!terminated_) QApplication::exec();
 }
@@ -129,11 +204,14 @@ void TApplication::Terminate()
     for (TForm* f : forms_) {
         if (f->isModal()) f->setModalResult(mrCancel);
     }
-    QApplication::quit();
+    // Every event loop ends, without asking the windows: quit() would ask
+    // each to close first and give up when a modal or disabled one refuses.
+    QCoreApplication::exit(0);
 }
 
 void TApplication::Finalize()
 {
+    stopListeningForEndSignals();
     Reset();
     // A help file is set, so the help viewer is told that it is no longer needed.
     if (!HelpFile.empty()) HelpCommand(rtl::HELP_QUIT, 0);

@@ -487,7 +487,8 @@ void TForm::OpenModal(TForm* other)
 {
     Hide();
     other->ShowModal();
-    Show();
+    // At the end of the program no window comes back.
+    if (!Application.Terminated()) Show();
 }
 
 void TForm::setModalResult(int result)

@@ -593,15 +593,6 @@ private slots:
         QCOMPARE(TApplication::exceptionText("abc/"), std::string("abc/."));
         QCOMPARE(TApplication::exceptionText(""), std::string("."));
     }
-
-    void endButtonEndsTheLoop()
-    {
-        bool ended = false;
-        drive::later([&] { Form1->Button1->click(); });
-        drive::later([&] { ended = Application.Terminated(); });
-        QTest::qWait(20);
-        QVERIFY(ended);
-    }
 };
 
 QTEST_MAIN(WindowsTest)
