@@ -127,4 +127,11 @@ inline QString socketPath(const QString& server)
     return QDir::isAbsolutePath(server) ? server : QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + server;
 }
 
+// The lock a viewer holds while it checks whether another one listens under
+// the name and, if none does, listens itself.
+inline QString listenLockPath(const QString& server)
+{
+    return socketPath(server) + QStringLiteral(".lock");
+}
+
 } // namespace zelmohelp

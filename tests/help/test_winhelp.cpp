@@ -15,10 +15,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <vector>
-
 #include <csignal>
 #include <optional>
+#include <vector>
+
+#include <sys/file.h>
 
 namespace {
 
@@ -131,6 +132,7 @@ private slots:
     void requestsNeverWaitForTheViewer();
     void jumpOnlyAfterAcceptedContents_data();
     void jumpOnlyAfterAcceptedContents();
+    void twoViewersStartedTogether();
     void cleanup();
 
 private:
@@ -410,6 +412,49 @@ void TestWinHelp::jumpOnlyAfterAcceptedContents()
     QTimer::singleShot(0, [&] { quitSent = rtl::postToHelpViewer(s.settings, "Zelmo.hlp", rtl::HELP_QUIT, 0); });
     QTRY_VERIFY(quitSent);
     QTRY_COMPARE(fake.commands, sent);
+}
+
+// Two viewers that start while a third is checking and listening wait for
+// it; of the two, exactly one then serves the name and the other ends.
+void TestWinHelp::twoViewersStartedTogether()
+{
+    const QString name = serverDir_.filePath(QStringLiteral("zwei"));
+    const auto listening = [&name] {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        return probe.waitForConnected(200);
+    };
+    QFile lock(zelmohelp::listenLockPath(name));
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QCOMPARE(::flock(lock.handle(), LOCK_EX), 0);
+
+    QProcess viewers[2];
+    auto stop = qScopeGuard([&] {
+        zelmohelp::sendRequest(name, {QStringLiteral("-"), zelmohelp::kQuit, {}}, QDeadlineTimer(2000));
+        for (QProcess& v : viewers) {
+            if (!v.waitForFinished(5000)) v.kill();
+            v.waitForFinished(5000);
+        }
+    });
+    for (QProcess& v : viewers) v.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), {QStringLiteral("--server"), name});
+    for (QProcess& v : viewers) QVERIFY(v.waitForStarted(10000));
+    // Both have had time to come up; neither may listen while the lock is held.
+    QTest::qWait(1500);
+    QVERIFY(!listening());
+    QCOMPARE(viewers[0].state(), QProcess::Running);
+    QCOMPARE(viewers[1].state(), QProcess::Running);
+
+    QCOMPARE(::flock(lock.handle(), LOCK_UN), 0);
+    const auto ended = [&viewers] {
+        return int(viewers[0].state() == QProcess::NotRunning) + int(viewers[1].state() == QProcess::NotRunning);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ended(), 1, 10000);
+    QTest::qWait(300);
+    QCOMPARE(ended(), 1);
+    QProcess& gone = viewers[0].state() == QProcess::NotRunning ? viewers[0] : viewers[1];
+    QCOMPARE(gone.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(gone.exitCode(), 0);
+    QVERIFY(listening());
 }
 
 void TestWinHelp::cleanup()
