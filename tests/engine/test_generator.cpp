@@ -178,11 +178,19 @@ TEST_F(Erzeuger, EveryExerciseIsSolvedExactlyWithinItsBounds)
                 const int32_t grenze = grenze_nach_dialog(gewaehlt, terme, art.punkt);
                 SCOPED_TRACE(::testing::Message() << art.name << ", " << int{terme} << " terms, limit " << grenze);
                 std::set<uint8_t> gesehen;
+                std::set<int64_t> zaehler;
                 for (int i = 0; i < aufgaben_je_einstellung; ++i) {
                     aufgabe_erzeugen(grenze, terme, art.strich, art.punkt);
                     ASSERT_TRUE(aufgabe_pruefen(art, terme, grenze)) << "exercise " << i;
                     gesehen.insert(aufgabe.anzeige_operation.begin(), aufgabe.anzeige_operation.begin() + terme - 1);
+                    // The numerators as drawn: behind "/" the shown denominator.
+                    for (int k = 1; k <= terme; ++k)
+                        zaehler.insert(k > 1 && aufgabe.anzeige_operation[k - 1] == op_division ? aufgabe.anzeige_nenner[k]
+                                                                                              : aufgabe.anzeige_zaehler[k]);
                 }
+                // The whole range of numerators turns up, both ends included.
+                EXPECT_EQ(*zaehler.begin(), 1);
+                EXPECT_EQ(*zaehler.rbegin(), grenze - grenze / 4);
                 // Every operation of the drill turns up.
                 const std::set<uint8_t> erwartet = art.strich && art.punkt ? std::set<uint8_t>{1, 2, 3, 4}
                                                    : art.strich           ? std::set<uint8_t>{1, 2}

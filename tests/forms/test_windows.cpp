@@ -6,6 +6,7 @@
 // factorisation window.
 #include <QClipboard>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
 #include <set>
@@ -149,6 +150,9 @@ private slots:
             QVERIFY(!Form5->isVisible());
             QVERIFY(Form3->isVisible());
             QVERIFY(Form3->isEnabled());
+            // The options dialog is still modal: what it disabled stays so.
+            QVERIFY(!Form1->isEnabled());
+            QVERIFY(!Form6->isEnabled());
             QCOMPARE(Form3->ComboBox1->Text(), std::string("2"));
             QCOMPARE(Form3->ComboBox2->Text(), std::string("10"));
         });
@@ -490,6 +494,35 @@ private slots:
                 // Esc and the window's close command leave the drill alone.
                 QTest::keyClick(Form5->Edit1->lineEdit(), Qt::Key_Escape);
                 QVERIFY(Form5->isVisible());
+            });
+        });
+    }
+
+    // The window system hides a minimised window and shows it again when it
+    // is restored (events sent past sendEvent, which would mark them as the
+    // program's own): the exercise and the score stay as they were.
+    void minimiseAndRestoreKeepTheExercise()
+    {
+        drive::inDrill(Form1->Button6, [&] {
+            drive::inExercise("3", "20", [&] {
+                const auto& a = Unit4::aufgabe;
+                typeAnswer(QString::number(a.ergebnis_zaehler), QString::number(a.ergebnis_nenner));
+                nextExercise();
+                const auto zaehler = a.anzeige_zaehler;
+                const auto nenner = a.anzeige_nenner;
+                Form5->Edit1->setText("7");
+                QHideEvent hide;
+                QSpontaneKeyEvent::setSpontaneous(&hide);
+                qApp->notify(Form5, &hide);
+                QShowEvent show;
+                QSpontaneKeyEvent::setSpontaneous(&show);
+                qApp->notify(Form5, &show);
+                QVERIFY(std::equal(zaehler.begin(), zaehler.end(), a.anzeige_zaehler.begin()));
+                QVERIFY(std::equal(nenner.begin(), nenner.end(), a.anzeige_nenner.begin()));
+                QVERIFY(Unit5::wartet_auf_ergebnis);
+                QCOMPARE(Unit5::anzahl_aufgaben, 1u);
+                QCOMPARE(Form5->StatusBar1->panelText(0), std::string("1 von 1 gleich 100%"));
+                QCOMPARE(Form5->Edit1->text(), QString("7"));
             });
         });
     }
