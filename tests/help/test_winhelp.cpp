@@ -133,6 +133,7 @@ private slots:
     void jumpOnlyAfterAcceptedContents_data();
     void jumpOnlyAfterAcceptedContents();
     void twoViewersStartedTogether();
+    void staleSocketIsTakenOver();
     void cleanup();
 
 private:
@@ -455,6 +456,36 @@ void TestWinHelp::twoViewersStartedTogether()
     QCOMPARE(gone.exitStatus(), QProcess::NormalExit);
     QCOMPARE(gone.exitCode(), 0);
     QVERIFY(listening());
+}
+
+// A viewer that was killed leaves its socket behind, and its lock file;
+// the next one takes the name over.
+void TestWinHelp::staleSocketIsTakenOver()
+{
+    const QString name = serverDir_.filePath(QStringLiteral("alt"));
+    QProcess first;
+    first.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), {QStringLiteral("--server"), name});
+    QVERIFY(first.waitForStarted(10000));
+    const auto answers = [&name] {
+        return zelmohelp::sendRequest(name, {QStringLiteral("-"), 99, {}}, QDeadlineTimer(1000))
+               != zelmohelp::Delivery::NoViewer;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), 20000);
+    first.kill();
+    QVERIFY(first.waitForFinished(5000));
+    QVERIFY(QFile::exists(name));
+    QVERIFY(!answers());
+
+    QProcess second;
+    auto stop = qScopeGuard([&] {
+        zelmohelp::sendRequest(name, {QStringLiteral("-"), zelmohelp::kQuit, {}}, QDeadlineTimer(2000));
+        if (!second.waitForFinished(5000)) second.kill();
+        second.waitForFinished(5000);
+    });
+    second.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), {QStringLiteral("--server"), name});
+    QVERIFY(second.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), 20000);
+    QCOMPARE(second.state(), QProcess::Running);
 }
 
 void TestWinHelp::cleanup()
