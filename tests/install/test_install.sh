@@ -194,14 +194,15 @@ end_zelmo() {
 }
 
 # Which file the program $1 asks for, into asked: a stand-in viewer listens
-# on the socket and keeps the request (four lines: protocol, percent-encoded
-# path, command, data).
+# on the socket and keeps the first request (four lines: protocol,
+# percent-encoded path, command, data); the program's end sends another.
 help_request_of() {
     local program=$1 record=$work/request
     rm -f "$record" "$socket"
     cat >"$runtime/answer" <<'EOF'
 #!/bin/sh
-head -n 4 >"$ZELMO_RECORD.part" && mv "$ZELMO_RECORD.part" "$ZELMO_RECORD"
+head -n 4 >"$ZELMO_RECORD.$$" && ln "$ZELMO_RECORD.$$" "$ZELMO_RECORD" 2>/dev/null
+rm -f "$ZELMO_RECORD.$$"
 printf 'ok\n'
 EOF
     chmod +x "$runtime/answer"
