@@ -5,6 +5,7 @@
 
 #include "app/unit1.h"
 #include "engine/unit4.h"
+#include "platform/accessible.h"
 #include "platform/application.h"
 #include "promo/unit6.h"
 #include "tools/unit2.h"
@@ -17,6 +18,7 @@ void zelmo_vorbereiten()
     Application.HelpFile = "Zelmo.hlp";
     Unit4::primzahlen_berechnen();
     Unit4::rechenzeichen_setzen();
+    vcl::installAccessibility();
     // The first window created is the main window; creating it reads the
     // command line.
     Application.CreateForm(Form1);

@@ -30,6 +30,8 @@ add_subdirectory(help)
 target_link_libraries(zelmo-help PRIVATE zelmo_display)
 
 add_library(zelmo_forms STATIC
+    platform/accessible.cpp
+    platform/accessible.h
     platform/application.cpp
     platform/application.h
     platform/forms.cpp

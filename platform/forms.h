@@ -38,41 +38,6 @@ enum class TCloseAction {
     ignore,
 };
 
-// What assistive technology reads in place of several controls that together
-// show one thing, such as a row of stacked fractions joined by signs: the
-// pieces drop out of the owner's accessible tree and this one text stands
-// where the first of them stood. Also the panels of a status bar, which are
-// no controls of their own. A child of its owner; the accessible interfaces
-// behind it are built only when assistive technology asks for them.
-class TAccessibleText : public QObject {
-    Q_OBJECT
-public:
-    using TextFn = std::function<std::string()>;
-    using RectFn = std::function<QRect()>;
-    // rect gives the place in the owner's coordinates; without it, the
-    // place is that of the shown pieces.
-    TAccessibleText(QWidget* owner, std::vector<QWidget*> pieces, std::string description, TextFn text,
-                    RectFn rect = {});
-    QWidget* Owner() const { return static_cast<QWidget*>(parent()); }
-    const std::vector<QPointer<QWidget>>& Pieces() const { return pieces_; }
-    bool covers(const QWidget* w) const;
-    std::string Text() const { return text_ ? text_() : std::string(); }
-    const std::string& Description() const { return description_; }
-    // Shown while the owner is, something of it is on the screen and there
-    // is something to read.
-    bool Visible() const;
-    QRect Bounds() const;
-    // Tells assistive technology that the text has changed, so that a screen
-    // reader reads it out; nothing while the text is not shown.
-    void Changed();
-
-private:
-    std::vector<QPointer<QWidget>> pieces_;
-    std::string description_;
-    TextFn text_;
-    RectFn rect_;
-};
-
 class TForm : public QWidget {
     Q_OBJECT
 public:

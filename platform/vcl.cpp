@@ -4,6 +4,7 @@
 #include "platform/vcl.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -15,7 +16,6 @@
 #include <QStyleOptionFrame>
 
 #include "platform/application.h"
-#include "platform/forms.h"
 
 namespace vcl {
 
@@ -290,22 +290,11 @@ void TButton::keyPressEvent(QKeyEvent* e)
     QPushButton::keyPressEvent(e);
 }
 
-namespace {
-// The field's hint and accessible name are the control's.
-void copyIdentity(const QWidget* from, QWidget* to)
-{
-    to->setToolTip(from->toolTip());
-    to->setAccessibleName(from->accessibleName());
-    to->setAccessibleDescription(from->accessibleDescription().isEmpty() ? from->toolTip()
-                                                                          : from->accessibleDescription());
-}
-} // namespace
-
 // ---- TEdit
 
 class EditField : public QLineEdit {
 public:
-    explicit EditField(TEdit* owner) : QLineEdit(owner), owner_(owner) {}
+    EditField(TEdit* owner, QWidget* parent) : QLineEdit(parent), owner_(owner) {}
 
 protected:
     // A release counts here only when this field also had the key's press.
@@ -321,7 +310,7 @@ protected:
     {
         QLineEdit::keyReleaseEvent(e);
         if (e->isAutoRepeat() || !pressed_.remove(e->key())) return;
-        owner_->keyUp(e);
+        if (owner_) owner_->keyUp(e);
     }
 
     void focusOutEvent(QFocusEvent* e) override
@@ -332,7 +321,7 @@ protected:
     }
 
 private:
-    TEdit* owner_;
+    QPointer<TEdit> owner_;
     QSet<int> pressed_;
 };
 
@@ -348,19 +337,34 @@ TEdit::TEdit(QWidget* parent, int left, int top, int width, int height, const QF
 void TEdit::HandleNeeded()
 {
     if (field_) return;
-    auto* field = new EditField(this);
-    field->setGeometry(rect());
+    auto* field = new EditField(this, parentWidget());
+    field->setGeometry(geometry());
+    field->setFont(font());
     field->setTextMargins(0, 0, 0, 0);
     field->setMaxLength(maxLength_);
-    copyIdentity(this, field);
+    field_ = field;
+    copyIdentity();
+    // A label that names this control is the field's buddy, which tells
+    // assistive technology what it labels.
+    if (parentWidget()) {
+        for (auto* label : parentWidget()->findChildren<TLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->FocusControl() == this) label->setBuddy(field);
+    }
     // The field takes this control's place in the focus order, and the
     // focus if this control was to have it.
     const bool hadFocus = window()->focusWidget() == this;
     QWidget::setTabOrder(this, field);
     setFocusProxy(field);
-    field->show();
-    field_ = field;
+    field->setVisible(!isHidden());
     if (hadFocus) field->setFocus(Qt::OtherFocusReason);
+}
+
+void TEdit::copyIdentity()
+{
+    field_->setToolTip(toolTip());
+    field_->setAccessibleName(accessibleName());
+    field_->setAccessibleDescription(accessibleDescription().isEmpty() ? toolTip() : accessibleDescription());
+    vcl::setHelpContext(field_, helpContext(this));
 }
 
 QLineEdit* TEdit::lineEdit() const
@@ -376,10 +380,35 @@ void TEdit::setMaxLength(int n)
     if (field_) field_->setMaxLength(n);
 }
 
-void TEdit::resizeEvent(QResizeEvent* e)
+bool TEdit::event(QEvent* e)
 {
-    TControl<QWidget>::resizeEvent(e);
-    if (field_) field_->setGeometry(rect());
+    const bool done = TControl<QWidget>::event(e);
+    if (!field_) return done;
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        field_->setGeometry(geometry());
+        break;
+    case QEvent::ShowToParent:
+        field_->show();
+        break;
+    case QEvent::HideToParent:
+        field_->hide();
+        break;
+    case QEvent::FontChange:
+        field_->setFont(font());
+        break;
+    case QEvent::EnabledChange:
+        field_->setEnabled(isEnabled());
+        break;
+    case QEvent::ToolTipChange:
+    case QEvent::DynamicPropertyChange:
+        copyIdentity();
+        break;
+    default:
+        break;
+    }
+    return done;
 }
 
 void TEdit::keyUp(QKeyEvent* e)
@@ -409,7 +438,9 @@ void TComboBox::HandleNeeded()
     setCompleter(nullptr);
     lineEdit()->setMaxLength(maxLength_);
     // The field inside takes the keys; it says the same.
-    copyIdentity(this, lineEdit());
+    lineEdit()->setToolTip(toolTip());
+    lineEdit()->setAccessibleName(accessibleName());
+    lineEdit()->setAccessibleDescription(accessibleDescription().isEmpty() ? toolTip() : accessibleDescription());
 }
 
 std::string TComboBox::Text() const
@@ -481,19 +512,9 @@ TStatusBar::TStatusBar(QWidget* parent, int height, const QFont& font) : TContro
     dock();
 }
 
-TStatusBar::~TStatusBar()
-{
-    // The panels' texts read the panels; they go first.
-    qDeleteAll(findChildren<TAccessibleText*>(Qt::FindDirectChildrenOnly));
-}
-
 void TStatusBar::addPanel(const std::string& text, int width, Qt::Alignment alignment)
 {
-    const int index = static_cast<int>(panels_.size());
     panels_.push_back({text, width, alignment});
-    // To a screen reader each panel is a text of its own.
-    new TAccessibleText(
-        this, {}, {}, [this, index] { return panelText(index); }, [this, index] { return panelRect(index); });
     update();
 }
 
@@ -503,8 +524,7 @@ void TStatusBar::setPanelText(int index, const std::string& text)
     if (old == text) return;
     old = text;
     update();
-    const auto texts = findChildren<TAccessibleText*>(Qt::FindDirectChildrenOnly);
-    if (index < texts.size()) texts.at(index)->Changed();
+    emit panelChanged(index);
 }
 
 QRect TStatusBar::panelRect(int index) const

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTime>
 #include <QTimer>
@@ -95,6 +96,9 @@ public:
     // Whether the width follows the text.
     bool AutoSize = true;
     TNotifyEvent OnClick;
+    // The control this label names, to assistive technology as well.
+    QWidget* FocusControl() const { return focusControl_; }
+    void setFocusControl(QWidget* control) { focusControl_ = control; }
     int Width() const;
 
 protected:
@@ -110,6 +114,7 @@ private:
     // keeps font loading for the windows not yet opened off the program's
     // start.
     mutable bool widthStale_ = false;
+    QPointer<QWidget> focusControl_;
 };
 
 class TButton : public TControl<QPushButton> {
@@ -146,9 +151,12 @@ public:
 // parts. Later showings do nothing here.
 void prepareFirstShow(QWidget* window);
 
-// A one-line text field. The field itself is a QLineEdit inside this
-// control, made on first need; this control keeps its place, size, font,
-// hint, help context and name, and hands the focus on to the field.
+// A one-line text field. The field itself is a QLineEdit made on first need
+// beside this control, in its place: to assistive technology it is then one
+// text field of the window like any other. This control keeps the place,
+// size, font, visibility, hint, help context and name, hands them and the
+// focus on to the field, and is left out of the accessible tree once the
+// field is there.
 class TEdit : public TControl<QWidget>, public TWinControl {
     Q_OBJECT
 public:
@@ -174,12 +182,13 @@ public:
     bool HandleAllocated() const override { return field_ != nullptr; }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     friend class EditField;
     void keyUp(QKeyEvent* e);
-    QLineEdit* field_ = nullptr;
+    void copyIdentity();
+    QPointer<QLineEdit> field_;
     int maxLength_ = 32767;
 };
 
@@ -237,7 +246,6 @@ class TStatusBar : public TControl<QWidget> {
     Q_OBJECT
 public:
     TStatusBar(QWidget* parent, int height, const QFont& font);
-    ~TStatusBar() override;
     void addPanel(const std::string& text, int width, Qt::Alignment alignment);
     int panelCount() const { return static_cast<int>(panels_.size()); }
     // Panels are numbered from 0, as the toolkit numbers them.
@@ -246,6 +254,10 @@ public:
     const TStatusPanel& panel(int index) const { return panels_.at(static_cast<size_t>(index)); }
     // Where the panel lies, in the bar's coordinates.
     QRect panelRect(int index) const;
+
+signals:
+    // The text of a panel has changed.
+    void panelChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -17,6 +17,9 @@ if [ "$role" = test ]; then
     packages+=(desktop-file-utils appstream man-db xdotool socat dpkg-dev file)
     # The release check: licences, the package's lint, git for the tarball.
     packages+=(reuse lintian git)
+    # The screen-reader test (tests/desktop/test_orca.sh): Orca, the
+    # accessibility bus, a private D-Bus session and a window manager.
+    packages+=(orca at-spi2-core dbus dbus-x11 openbox python3-pyatspi)
 fi
 
 missing=()

@@ -39,7 +39,9 @@ TForm2::TForm2()
 
     AccessibleRole = QAccessible::Dialog;
     Edit1->setAccessibleName("Zahl");
+    Label1->setFocusControl(Edit1);
     Label3->setAccessibleDescription("Primfaktoren");
+    ansage = new TAnnouncer(this);
 
     QWidget::setTabOrder(Edit1, Button1);
     QWidget::setTabOrder(Button1, Button2);
@@ -66,6 +68,7 @@ void TForm2::testen()
     QString gesprochen = toQ(faktoren);
     Label3->setAccessibleName(gesprochen.replace(QStringLiteral(" x "), QStringLiteral(" mal ")));
     Label3->setCaption(faktoren);
+    ansage->Announce("Primfaktoren: " + toStd(gesprochen));
 }
 
 std::string TForm2::wandeln(int64_t zahl)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/accessible.h"
 #include "platform/forms.h"
 
 class TForm2 : public vcl::TForm {
@@ -19,6 +20,8 @@ public:
     vcl::TButton* Button2; // "&Zerlegen"
     vcl::TLabel* Label2;
     vcl::TLabel* Label3; // the result
+    // Speaks each result as it appears.
+    vcl::TAnnouncer* ansage;
     vcl::TButton* Button1; // "&Zurück"
     vcl::TButton* Button3; // "&Hilfe"
 

@@ -22,7 +22,7 @@ int rightEdge(const QWidget* w)
 const QColor kRichtigFarbe(0, 128, 0);
 const QColor kFalschFarbe(255, 0, 0);
 
-// An operator sign as it is spoken.
+// An operator sign as it is said.
 std::string zeichen_als_wort(const std::string& zeichen)
 {
     if (zeichen == "+") return "plus";
@@ -98,8 +98,10 @@ TForm5::TForm5()
     Label1 = new TLabel(this, 315, 108, 32, uiFont(27), "RICHTIG");
 
     // For a screen reader: the row of fractions and the mixed-number
-    // solution each read as one text; the verdict label reads itself.
-    AccessibleRole = QAccessible::Dialog;
+    // solution each read as one text; the verdict label reads itself. A
+    // frame, not a dialog: screen readers look for a status bar in frames
+    // only, and the announcer speaks each exercise as it appears.
+    AccessibleRole = QAccessible::Window;
     aufgabe_text = new TAccessibleText(
         this,
         {zaehler1, zaehler2, zaehler3, zaehler4, zaehler5, nenner1, nenner2, nenner3, nenner4, nenner5, operation1,
@@ -107,6 +109,7 @@ TForm5::TForm5()
         "Aufgabe", [this] { return aufgabe_als_text(); });
     loesung_text = new TAccessibleText(this, {gleich2, vorzeichen, ganz, zaehler, nenner, linie_erg}, "Lösung",
                                        [this] { return loesung_als_text(); });
+    ansage = new TAnnouncer(this);
     Edit1->setAccessibleName("Zähler");
     Edit2->setAccessibleName("Nenner");
     Label1->setAccessibleDescription("Bewertung");
@@ -150,26 +153,35 @@ TLabel* TForm5::operationLabel(int k) const
     return labels[k - 1];
 }
 
+namespace {
+
+int64_t zahl(const TLabel* label)
+{
+    int32_t wert = 0;
+    return rtl::TryStrToInt(label->Caption(), wert) ? wert : 0;
+}
+
+} // namespace
+
 std::string TForm5::aufgabe_als_text() const
 {
-    // "5/2 geteilt durch 2/7 plus 4/6"
+    // "5 Halbe geteilt durch 2 Siebtel plus 4 Sechstel"
     std::string text;
     for (int k = 1; k <= 5 && zaehlerLabel(k)->Visible(); ++k) {
         if (k > 1) text += " " + zeichen_als_wort(operationLabel(k - 1)->Caption()) + " ";
-        text += zaehlerLabel(k)->Caption() + "/" + nennerLabel(k)->Caption();
+        text += Unit5::bruch_gesprochen(zahl(zaehlerLabel(k)), static_cast<uint32_t>(zahl(nennerLabel(k))));
     }
     return text;
 }
 
 std::string TForm5::loesung_als_text() const
 {
-    // "minus 1 und 3/4", "3", "0"; nothing while the solution is hidden.
+    // "minus 1 und 3 Viertel", "3", "0"; nothing while the solution is hidden.
     if (!ganz->Visible()) return {};
-    std::string text = vorzeichen->Caption() == "-" ? "minus " : "";
-    text += ganz->Caption();
-    if (!zaehler->Caption().empty() && !nenner->Caption().empty())
-        text += (ganz->Caption().empty() ? "" : " und ") + zaehler->Caption() + "/" + nenner->Caption();
-    return text;
+    const bool bruch = !zaehler->Caption().empty() && !nenner->Caption().empty();
+    return Unit5::gemischt_gesprochen(vorzeichen->Caption() == "-", static_cast<uint32_t>(zahl(ganz)),
+                                      bruch ? static_cast<uint32_t>(zahl(zaehler)) : 0,
+                                      bruch ? static_cast<uint32_t>(zahl(nenner)) : 1);
 }
 
 void TForm5::FormShow()
@@ -280,6 +292,8 @@ void TForm5::aufgabe_zeigen()
     StatusBar1->setPanelText(2, "");
     linie_erg->Hide();
     aufgabe_text->Changed();
+    loesung_text->Changed();
+    ansage->Announce("Aufgabe: " + aufgabe_als_text());
 }
 
 void TForm5::ergebnis_pruefen()
@@ -310,8 +324,11 @@ void TForm5::ergebnis_pruefen()
         Label1->setCaption("FALSCH");
     }
     StatusBar1->setPanelText(0, Unit5::statistik_text(Unit5::anzahl_richtig, Unit5::anzahl_aufgaben));
-    // The verdict label has told its new caption itself.
+    // The verdict label has told its new caption itself; a screen reader
+    // hears verdict, solution and score at once, the focus staying put.
     loesung_text->Changed();
+    ansage->Announce(std::string(richtig ? "Richtig" : "Falsch") + ". Lösung: " + loesung_als_text() + ". " +
+                     Unit5::statistik_gesprochen(Unit5::anzahl_richtig, Unit5::anzahl_aufgaben) + ".");
 }
 
 void TForm5::Button1Click()

@@ -6,6 +6,7 @@
 // score and the clock.
 #pragma once
 
+#include "platform/accessible.h"
 #include "platform/forms.h"
 #include "ui/unit5_pruefung.h"
 
@@ -52,6 +53,8 @@ public:
     // What a screen reader reads for the exercise row and for the solution.
     vcl::TAccessibleText* aufgabe_text;
     vcl::TAccessibleText* loesung_text;
+    // Speaks each new exercise and each verdict as they appear.
+    vcl::TAnnouncer* ansage;
 
     void Button2Click();
     void Button3Click();

@@ -139,4 +139,72 @@ std::string statistik_text(uint32_t richtig, uint32_t aufgaben)
            rtl::IntToStr(prozent(richtig, aufgaben)) + "%";
 }
 
+namespace {
+
+// A number from 1 to 999999 as one German word, lower case, with "ein" for
+// a final one ("einundzwanzig", "einhundertein").
+std::string zahl_wort(uint32_t n)
+{
+    static const char* const einer[] = {"", "ein", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"};
+    static const char* const zehn_bis[] = {"zehn",     "elf",      "zwölf",     "dreizehn", "vierzehn",
+                                           "fünfzehn", "sechzehn", "siebzehn", "achtzehn", "neunzehn"};
+    static const char* const zehner[] = {"",        "",        "zwanzig", "dreißig", "vierzig",
+                                         "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig"};
+    const auto unter_hundert = [&](uint32_t k) -> std::string {
+        if (k < 10) return einer[k];
+        if (k < 20) return zehn_bis[k - 10];
+        return std::string(k % 10 ? einer[k % 10] : "") + (k % 10 ? "und" : "") + zehner[k / 10];
+    };
+    const auto unter_tausend = [&](uint32_t k) -> std::string {
+        return (k >= 100 ? std::string(einer[k / 100]) + "hundert" : std::string()) + unter_hundert(k % 100);
+    };
+    return (n >= 1000 ? unter_tausend(n / 1000) + "tausend" : std::string()) + unter_tausend(n % 1000);
+}
+
+} // namespace
+
+std::string nenner_wort(uint32_t nenner)
+{
+    if (nenner == 2) return "Halbe";
+    if (nenner == 100) return "Hundertstel";
+    if (nenner == 1000) return "Tausendstel";
+    // Up to 19 the ending is "tel" on the number, with "drit", "sieb" and
+    // "ach" for 3, 7 and 8; from 20 it is "stel".
+    const uint32_t rest = nenner % 100;
+    std::string wort;
+    if (rest == 0 || rest >= 20) {
+        wort = zahl_wort(nenner) + "stel";
+    } else {
+        const char* stamm = rest == 3 ? "drit" : rest == 7 ? "sieb" : rest == 8 ? "ach" : nullptr;
+        wort = (nenner > rest ? zahl_wort(nenner - rest) : std::string()) + (stamm ? stamm : zahl_wort(rest)) + "tel";
+    }
+    wort[0] = static_cast<char>(wort[0] - 'a' + 'A');
+    return wort;
+}
+
+std::string bruch_gesprochen(int64_t zaehler, uint32_t nenner)
+{
+    const std::string vorzeichen = zaehler < 0 ? "minus " : "";
+    const uint64_t betrag = zaehler < 0 ? uint64_t(-(zaehler + 1)) + 1 : uint64_t(zaehler);
+    std::string text = vorzeichen + std::to_string(betrag);
+    if (nenner == 1 || nenner == 0) return text;
+    if (nenner == 2 && betrag == 1) return text + " Halb";
+    return text + " " + nenner_wort(nenner);
+}
+
+std::string gemischt_gesprochen(bool negativ, uint32_t ganz, uint32_t zaehler, uint32_t nenner)
+{
+    if (ganz == 0 && zaehler == 0) return "0";
+    std::string text = negativ ? "minus " : "";
+    if (ganz != 0) text += std::to_string(ganz);
+    if (zaehler != 0 && nenner > 1) text += (ganz != 0 ? " und " : "") + bruch_gesprochen(zaehler, nenner);
+    return text;
+}
+
+std::string statistik_gesprochen(uint32_t richtig, uint32_t aufgaben)
+{
+    return rtl::IntToStr(richtig) + " von " + rtl::IntToStr(aufgaben) + " gleich " +
+           rtl::IntToStr(prozent(richtig, aufgaben)) + " Prozent";
+}
+
 } // namespace Unit5

@@ -33,4 +33,17 @@ uint32_t prozent(uint32_t richtig, uint32_t aufgaben);
 // "r von a gleich p%".
 std::string statistik_text(uint32_t richtig, uint32_t aufgaben);
 
+// What a screen reader says, the way pupils read fractions aloud: the
+// numerator as a number, the denominator as its fraction word ("4 Neuntel",
+// "1 Halb", "minus 3 Viertel", "5 Einundzwanzigstel"); over 1, the whole
+// number alone. A slash would be read out as a punctuation mark.
+std::string bruch_gesprochen(int64_t zaehler, uint32_t nenner);
+// The fraction word of a denominator from 2 to 999999: "Halbe", "Drittel",
+// "Zwanzigstel", "Hundertstel".
+std::string nenner_wort(uint32_t nenner);
+// The mixed-number solution: "minus 1 und 3 Viertel", "3", "0".
+std::string gemischt_gesprochen(bool negativ, uint32_t ganz, uint32_t zaehler, uint32_t nenner);
+// The score as said: "r von a gleich p Prozent".
+std::string statistik_gesprochen(uint32_t richtig, uint32_t aufgaben);
+
 } // namespace Unit5

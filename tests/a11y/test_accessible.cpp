@@ -84,6 +84,7 @@ QAccessibleInterface* childFor(QAccessibleInterface* parent, const QObject* obje
     return nullptr;
 }
 
+// Denominators become fraction words, as pupils read them ("4 Neuntel").
 QString word(uint8_t operation)
 {
     switch (operation) {
@@ -102,7 +103,7 @@ QString rowFromEngine(int terme)
     QString row;
     for (int k = 1; k <= terme; ++k) {
         if (k > 1) row += " " + word(a.anzeige_operation[k - 1]) + " ";
-        row += QString("%1/%2").arg(a.anzeige_zaehler[k]).arg(a.anzeige_nenner[k]);
+        row += QString::fromStdString(Unit5::bruch_gesprochen(a.anzeige_zaehler[k], a.anzeige_nenner[k]));
     }
     return row;
 }
@@ -111,14 +112,19 @@ QString rowFromEngine(int terme)
 QString solutionFromEngine()
 {
     const auto& a = Unit4::aufgabe;
-    if (a.gemischt_ganz == 0 && a.gemischt_zaehler == 0) return "0";
-    QString s = a.gemischt_negativ ? "minus " : "";
-    if (a.gemischt_ganz != 0) s += QString::number(a.gemischt_ganz);
-    if (a.gemischt_zaehler != 0) {
-        if (a.gemischt_ganz != 0) s += " und ";
-        s += QString("%1/%2").arg(a.gemischt_zaehler).arg(a.gemischt_nenner);
+    return QString::fromStdString(
+        Unit5::gemischt_gesprochen(a.gemischt_negativ, a.gemischt_ganz, a.gemischt_zaehler, a.gemischt_nenner));
+}
+
+// Index of the first appearance of an announcement reading text after
+// position from; -1 if there is none.
+int announced(QObject* announcer, const QString& text, int from = 0)
+{
+    for (int i = from; i < static_cast<int>(updates.size()); ++i) {
+        const Update& u = updates[static_cast<size_t>(i)];
+        if (u.type == QAccessible::ObjectShow && u.object == announcer && u.name == text) return i;
     }
-    return s;
+    return -1;
 }
 
 } // namespace
@@ -232,7 +238,7 @@ private slots:
         QTest::newRow("options: Hilfe") << (QObject*)Form3->Button3 << (QObject*)Form3 << button << "Hilfe"
                                         << "Hilfe!!!";
 
-        QTest::newRow("exercise") << (QObject*)Form5 << (QObject*)nullptr << int(QAccessible::Dialog)
+        QTest::newRow("exercise") << (QObject*)Form5 << (QObject*)nullptr << int(QAccessible::Window)
                                   << "Übung zur Addition und Subtraktion" << "";
         QTest::newRow("exercise: Ergebnis") << (QObject*)Form5->Button1 << (QObject*)Form5 << button
                                             << "Ergebnis" << "Weiter mit der nächsten Aktion";
@@ -314,10 +320,16 @@ private slots:
                 std::any_of(texts.begin(), texts.end(), [control](auto* t) { return t->covers(control); });
             // The pieces of a stand-in text are not read a second time.
             if (covered) QVERIFY2(!reached.count(control), qPrintable(control->metaObject()->className()));
-            // Whatever takes the keyboard is there, and has a name.
-            if (control->focusPolicy() != Qt::NoFocus) {
-                QVERIFY2(reached.count(control), qPrintable(control->metaObject()->className()));
-                QVERIFY(!accessible(control)->text(QAccessible::Name).isEmpty());
+            // Whatever takes the keyboard is there, and has a name; a text
+            // field once made stands in the place of its control.
+            QWidget* taker = control;
+            if (auto* edit = qobject_cast<TEdit*>(control); edit && edit->HandleAllocated()) {
+                QVERIFY(!reached.count(edit));
+                taker = edit->lineEdit();
+            }
+            if (taker->focusPolicy() != Qt::NoFocus) {
+                QVERIFY2(reached.count(taker), qPrintable(taker->metaObject()->className()));
+                QVERIFY(!accessible(taker)->text(QAccessible::Name).isEmpty());
             }
         }
         for (TAccessibleText* t : texts) QVERIFY(reached.count(t));
@@ -422,6 +434,8 @@ private slots:
                     QCOMPARE(solution->text(QAccessible::Name), QString());
 
                     const bool richtig = i % 2 == 0;
+                    QWidget* focus = Form5->focusWidget();
+                    QVERIFY(focus == Form5->Edit1->lineEdit() || focus == Form5->Edit2->lineEdit());
                     updates.clear();
                     if (richtig)
                         answer(QString::number(a.ergebnis_zaehler), QString::number(a.ergebnis_nenner));
@@ -431,6 +445,10 @@ private slots:
 
                     const QString verdict = richtig ? "RICHTIG" : "FALSCH";
                     const QString spoken = solutionFromEngine();
+                    // Appearing, the solution has a new identity, so that a
+                    // screen reader reads its states afresh.
+                    solution = childFor(form, Form5->loesung_text);
+                    QVERIFY(solution);
                     QCOMPARE(accessible(Form5->Label1)->text(QAccessible::Name), verdict);
                     QCOMPARE(solution->text(QAccessible::Name), spoken);
                     QCOMPARE(solution->text(QAccessible::Description), QString("Lösung"));
@@ -438,6 +456,14 @@ private slots:
                     const int v = nameChange(Form5->Label1, verdict);
                     QVERIFY2(v >= 0, "the verdict was not announced");
                     QVERIFY2(nameChange(Form5->loesung_text, spoken, v) > v, "the solution was not announced");
+                    // Verdict, solution and score are spoken at once, the
+                    // focus staying in the answer field.
+                    const QString score = QString::fromStdString(
+                        Unit5::statistik_gesprochen(Unit5::anzahl_richtig, Unit5::anzahl_aufgaben));
+                    QTRY_VERIFY2(announced(Form5->ansage, (richtig ? "Richtig" : "Falsch") + QString(". Lösung: ") +
+                                                              spoken + ". " + score + ".") >= 0,
+                                 "verdict, solution and score were not spoken");
+                    QCOMPARE(Form5->focusWidget(), focus);
 
                     // The status bar reads its panels.
                     QAccessibleInterface* bar = accessible(Form5->StatusBar1);
@@ -460,6 +486,7 @@ private slots:
                     updates.clear();
                     QTest::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return);
                     QVERIFY(nameChange(Form5->aufgabe_text, rowFromEngine(3)) >= 0);
+                    QTRY_VERIFY(announced(Form5->ansage, "Aufgabe: " + rowFromEngine(3)) >= 0);
                     for (const Update& u : updates)
                         if (u.object == Form5->loesung_text) QCOMPARE(u.name, QString());
                 }
@@ -490,6 +517,78 @@ private slots:
             QCOMPARE(result->text(QAccessible::Name), spoken);
             QCOMPARE(result->text(QAccessible::Description), QString("Primfaktoren"));
             QVERIFY2(nameChange(Form2->Label3, spoken) >= 0, "the result was not announced");
+            QTRY_VERIFY2(announced(Form2->ansage, "Primfaktoren: " + spoken) >= 0, "the result was not spoken");
+        });
+    }
+
+    // Each text field is one object of its window's tree, read through the
+    // text interfaces, as a screen reader needs it to name the field on
+    // focus, echo and review what is typed.
+    void textFieldsAreOneObjectEach_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("numerator") << 1 << "Zähler" << "Zähler des Ergebnis";
+        QTest::newRow("denominator") << 2 << "Nenner" << "Nenner des Ergebnis";
+        QTest::newRow("number") << 3 << "Zahl" << "Hier die zu zerlegende Zahl eingeben";
+        QTest::newRow("terms") << 4 << "Anzahl der Terme" << "Wählen Sie zwischen 2 - 5 Termen.";
+        QTest::newRow("limit") << 5 << "Größter Nenner"
+                               << "Hiermit können Sie die maximale Größe des Nenners einstellen.";
+    }
+
+    void textFieldsAreOneObjectEach()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        const auto check = [&](QLineEdit* edit) {
+            edit->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(edit->hasFocus());
+            QAccessibleInterface* f = accessible(edit);
+            QVERIFY(f && f->isValid());
+            QCOMPARE(f->role(), QAccessible::EditableText);
+            QCOMPARE(f->text(QAccessible::Name), name);
+            QCOMPARE(f->text(QAccessible::Description), description);
+            QAccessibleInterface* parent = f->parent();
+            QVERIFY(parent);
+            const int index = parent->indexOfChild(f);
+            QVERIFY(index >= 0);
+            QCOMPARE(parent->child(index), f);
+            const QAccessible::State state = f->state();
+            QVERIFY(state.focused && state.focusable && state.editable && !state.invisible);
+            QVERIFY(f->editableTextInterface());
+            QAccessibleTextInterface* text = f->textInterface();
+            QVERIFY(text);
+            const QString typed = QString("63").left(edit->maxLength());
+            edit->setText(typed);
+            QCOMPARE(text->characterCount(), typed.size());
+            QCOMPARE(text->text(0, typed.size()), typed);
+            edit->setText(QString());
+        };
+        if (field == 3) {
+            drive::inFactorisation([&] { check(Form2->Edit1->lineEdit()); });
+            return;
+        }
+        drive::inDrill(Form1->Button3, [&] {
+            if (field >= 4) {
+                check((field == 4 ? Form3->ComboBox1 : Form3->ComboBox2)->lineEdit());
+                return;
+            }
+            drive::inExercise([&] { check((field == 1 ? Form5->Edit1 : Form5->Edit2)->lineEdit()); });
+        });
+    }
+
+    void numberLabelNamesItsField()
+    {
+        drive::inFactorisation([&] {
+            QAccessibleInterface* field = accessible(Form2->Edit1->lineEdit());
+            QAccessibleInterface* label = accessible(Form2->Label1);
+            QList<QAccessibleInterface*> labelled, labels;
+            for (const auto& [target, relation] : label->relations(QAccessible::Labelled)) labelled << target;
+            for (const auto& [source, relation] : field->relations(QAccessible::Label)) labels << source;
+            QCOMPARE(labelled, QList<QAccessibleInterface*>{field});
+            QCOMPARE(labels, QList<QAccessibleInterface*>{label});
         });
     }
 

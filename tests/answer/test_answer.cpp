@@ -109,4 +109,44 @@ TEST(Statistik, MatchesExtendedPrecisionArithmetic)
 }
 #endif
 
+// What a screen reader says for fractions, solutions and the score: the
+// numerator as a number and the denominator as the fraction word pupils use;
+// never a slash, which would be read out as a punctuation mark.
+TEST(Gesprochen, Fractions)
+{
+    const struct {
+        int64_t zaehler;
+        uint32_t nenner;
+        const char* text;
+    } cases[] = {
+        {1, 2, "1 Halb"},          {5, 2, "5 Halbe"},          {2, 3, "2 Drittel"},
+        {3, 4, "3 Viertel"},       {4, 5, "4 Fünftel"},        {1, 6, "1 Sechstel"},
+        {6, 7, "6 Siebtel"},       {7, 8, "7 Achtel"},         {4, 9, "4 Neuntel"},
+        {3, 10, "3 Zehntel"},      {1, 11, "1 Elftel"},        {5, 12, "5 Zwölftel"},
+        {2, 13, "2 Dreizehntel"},  {1, 16, "1 Sechzehntel"},   {3, 17, "3 Siebzehntel"},
+        {1, 20, "1 Zwanzigstel"},  {5, 21, "5 Einundzwanzigstel"}, {7, 30, "7 Dreißigstel"},
+        {9, 47, "9 Siebenundvierzigstel"}, {1, 50, "1 Fünfzigstel"}, {1, 100, "1 Hundertstel"},
+        {3, 101, "3 Einhunderteintel"}, {1, 103, "1 Einhundertdrittel"}, {2, 118, "2 Einhundertachtzehntel"},
+        {1, 1000, "1 Tausendstel"}, {4, 2520, "4 Zweitausendfünfhundertzwanzigstel"},
+        {1, 65535, "1 Fünfundsechzigtausendfünfhundertfünfunddreißigstel"},
+        // a denominator of 1 leaves the whole number; the sign is said
+        {7, 1, "7"},               {-3, 4, "minus 3 Viertel"}, {0, 1, "0"},
+        {-2147483648LL, 1, "minus 2147483648"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Unit5::bruch_gesprochen(c.zaehler, c.nenner), c.text) << c.zaehler << "/" << c.nenner;
+}
+
+TEST(Gesprochen, SolutionsAndScore)
+{
+    EXPECT_EQ(Unit5::gemischt_gesprochen(true, 1, 3, 4), "minus 1 und 3 Viertel");
+    EXPECT_EQ(Unit5::gemischt_gesprochen(false, 8, 1, 2), "8 und 1 Halb");
+    EXPECT_EQ(Unit5::gemischt_gesprochen(true, 0, 3, 4), "minus 3 Viertel");
+    EXPECT_EQ(Unit5::gemischt_gesprochen(false, 3, 0, 1), "3");
+    EXPECT_EQ(Unit5::gemischt_gesprochen(true, 5, 0, 1), "minus 5");
+    EXPECT_EQ(Unit5::gemischt_gesprochen(false, 0, 0, 1), "0");
+    EXPECT_EQ(Unit5::statistik_gesprochen(1, 1), "1 von 1 gleich 100 Prozent");
+    EXPECT_EQ(Unit5::statistik_gesprochen(3, 8), "3 von 8 gleich 38 Prozent");
+    EXPECT_EQ(Unit5::statistik_gesprochen(0, 1), "0 von 1 gleich 0 Prozent");
+}
+
 } // namespace

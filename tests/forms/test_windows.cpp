@@ -89,7 +89,7 @@ private slots:
             QVERIFY(made({Form2->Edit1}));
             QVERIFY(none({Form3->ComboBox1, Form3->ComboBox2, Form5->Edit1, Form5->Edit2}));
             // The field fills the control and has the window's focus.
-            QCOMPARE(Form2->Edit1->lineEdit()->geometry(), Form2->Edit1->rect());
+            QCOMPARE(Form2->Edit1->lineEdit()->geometry(), Form2->Edit1->geometry());
             QCOMPARE(Form2->focusWidget(), static_cast<QWidget*>(Form2->Edit1->lineEdit()));
             QCOMPARE(Form2->Edit1->lineEdit()->maxLength(), 4);
         });

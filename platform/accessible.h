@@ -1,0 +1,90 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What assistive technology gets from the windows: the accessible interfaces
+// of the toolkit's controls, texts that stand in for several controls, and
+// announcements a screen reader speaks without the focus moving. This layer
+// sits above the forms and the controls; they know nothing of it.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+// Makes the interfaces below known to Qt. Called once before the first
+// window is created: a label asks for its interface already when its caption
+// is first set.
+void installAccessibility();
+
+// What assistive technology reads in place of several controls that together
+// show one thing, such as a row of stacked fractions joined by signs: the
+// pieces drop out of the owner's accessible tree and this one text stands
+// where the first of them stood. Also the panels of a status bar, which are
+// no controls of their own. A child of its owner; the accessible interfaces
+// behind it are built only when assistive technology asks for them.
+class TAccessibleText : public QObject {
+    Q_OBJECT
+public:
+    using TextFn = std::function<std::string()>;
+    using RectFn = std::function<QRect()>;
+    // rect gives the place in the owner's coordinates; without it, the
+    // place is that of the shown pieces.
+    TAccessibleText(QWidget* owner, std::vector<QWidget*> pieces, std::string description, TextFn text,
+                    RectFn rect = {});
+    QWidget* Owner() const { return static_cast<QWidget*>(parent()); }
+    const std::vector<QPointer<QWidget>>& Pieces() const { return pieces_; }
+    bool covers(const QWidget* w) const;
+    // Empty while the owner is being destroyed: the text reads its controls.
+    std::string Text() const;
+    const std::string& Description() const { return description_; }
+    // Shown while the owner is, something of it is on the screen and there
+    // is something to read.
+    bool Visible() const;
+    QRect Bounds() const;
+    // Tells assistive technology that the text has changed, and whether it
+    // has appeared or gone, so that flat review and Where Am I find it.
+    void Changed();
+
+private:
+    bool ownerAlive() const;
+    std::vector<QPointer<QWidget>> pieces_;
+    std::string description_;
+    TextFn text_;
+    RectFn rect_;
+    const QMetaObject* ownerType_;
+    bool shown_ = false;
+};
+
+// Speaks a message at once, wherever the focus is: to assistive technology a
+// notification that appears with the message as its name. It takes no room
+// on the screen, so flat review passes it by.
+class TAnnouncer : public QObject {
+    Q_OBJECT
+public:
+    explicit TAnnouncer(QWidget* owner);
+    QWidget* Owner() const { return static_cast<QWidget*>(parent()); }
+    // The last message; it stays readable until the next one.
+    const std::string& Text() const { return text_; }
+    bool Visible() const;
+    // Nothing while the owner's window is hidden; while it opens, as soon
+    // as it is active.
+    void Announce(const std::string& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void speak();
+    void speakPending();
+    std::string text_;
+    bool pending_ = false;
+};
+
+} // namespace vcl

@@ -1,0 +1,463 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Works a drill and the factorisation window by keyboard, with Orca running
+in German, and checks after each step what Orca logged as spoken.
+
+Runs inside a private D-Bus session on its own X display (test_orca.sh).
+Starts the accessibility bus, a window manager, Orca with settings of its
+own and the program, and stops every one of them by process id at the end.
+Usage: orca_drill.py path/to/zelmo work-folder
+"""
+
+import json
+import os
+import pty
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+import tty
+from fractions import Fraction
+
+ZELMO, WORK = sys.argv[1], sys.argv[2]
+LOG = os.path.join(WORK, "orca.log")
+DEADLINE = 30  # seconds; the machine may be busy
+
+# ---- the words a pupil hears for fractions
+
+EINER = ["", "ein", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"]
+ZEHN_BIS = ["zehn", "elf", "zwölf", "dreizehn", "vierzehn", "fünfzehn", "sechzehn", "siebzehn",
+            "achtzehn", "neunzehn"]
+ZEHNER = ["", "", "zwanzig", "dreißig", "vierzig", "fünfzig", "sechzig", "siebzig", "achtzig", "neunzig"]
+
+
+def number_word(n):
+    if n < 10:
+        return EINER[n]
+    if n < 20:
+        return ZEHN_BIS[n - 10]
+    return (EINER[n % 10] + "und" if n % 10 else "") + ZEHNER[n // 10]
+
+
+def fraction_word(d):
+    if d == 2:
+        return "Halbe"
+    if d >= 20:
+        word = number_word(d) + "stel"
+    else:
+        word = {3: "drit", 7: "sieb", 8: "ach"}.get(d, number_word(d)) + "tel"
+    return word[0].upper() + word[1:]
+
+
+DENOMINATOR = {fraction_word(d): d for d in range(2, 100)}
+DENOMINATOR["Halb"] = 2
+OPERATORS = {"plus": 1, "minus": -1}
+
+
+def fraction_value(words):
+    """'4 Neuntel', '1 Halb', '3', 'minus 3 Viertel' -> Fraction."""
+    parts = words.split()
+    sign = 1
+    if parts[0] == "minus":
+        sign, parts = -1, parts[1:]
+    numerator = int(parts[0])
+    denominator = DENOMINATOR[parts[1]] if len(parts) > 1 else 1
+    return sign * Fraction(numerator, denominator)
+
+
+def exercise_value(spoken):
+    """'5 Fünftel plus 4 Zehntel' -> its value; additions and subtractions
+    of two or more terms, left to right."""
+    tokens = spoken.split(" ")
+    total, op, term = None, 1, []
+    for token in tokens + ["plus"]:
+        if token in OPERATORS and term:
+            value = fraction_value(" ".join(term))
+            total = value if total is None else total + op * value
+            op, term = OPERATORS[token], []
+        else:
+            term.append(token)
+    return total
+
+
+def solution_value(spoken):
+    """'minus 1 und 3 Viertel', '3', '0', 'minus 3 Viertel' -> Fraction."""
+    sign = 1
+    if spoken.startswith("minus "):
+        sign, spoken = -1, spoken[len("minus "):]
+    whole, _, part = spoken.partition(" und ")
+    if part:
+        return sign * (int(whole) + fraction_value(part))
+    return sign * fraction_value(whole)
+
+
+# ---- processes
+
+processes = []
+
+
+def start(args, **kwargs):
+    p = subprocess.Popen(args, start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT,
+                         **kwargs)
+    processes.append(p)
+    return p
+
+
+def stop_all():
+    for p in reversed(processes):
+        if p.poll() is None:
+            try:
+                os.killpg(p.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+    for p in reversed(processes):
+        try:
+            p.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            p.wait()
+
+
+# ---- what Orca said
+
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(?:voice=\S+\s*)?(?:\{.*\}|\[.*\])?\s*$")
+
+
+class Transcript:
+    """Orca's debug log, read as it is written. Orca writes it through a
+    buffered file, which it flushes line by line only to a terminal: the log
+    goes to a pseudo-terminal whose other end is read here and copied to
+    orca.log."""
+
+    def __init__(self):
+        self.master, self.slave = pty.openpty()
+        tty.setraw(self.slave)
+        self.path = os.ttyname(self.slave)
+        self.lines = []
+        self.mark = 0  # transcript lines before the current step
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        rest = b""
+        with open(LOG, "wb") as copy:
+            while True:
+                try:
+                    chunk = os.read(self.master, 65536)
+                except OSError:
+                    return
+                if not chunk:
+                    return
+                copy.write(chunk)
+                copy.flush()
+                rest += chunk
+                *complete, rest = rest.split(b"\n")
+                for raw in complete:
+                    m = SPOKEN.search(raw.decode("utf-8", "replace").rstrip("\r"))
+                    if m:
+                        with self.lock:
+                            self.lines.append(m.group(1).strip())
+
+    def step(self, what):
+        with self.lock:
+            self.mark = len(self.lines)
+        print("--", what, flush=True)
+
+    def since_step(self):
+        with self.lock:
+            return self.lines[self.mark:]
+
+    def expect(self, pattern, deadline=DEADLINE):
+        """Waits until a line said since the step matches; returns the match."""
+        rx = re.compile(pattern)
+        end = time.time() + deadline
+        while True:
+            for line in self.since_step():
+                m = rx.search(line)
+                if m:
+                    print("   heard:", line, flush=True)
+                    return m
+            if time.time() > end:
+                raise AssertionError("Orca did not say /%s/; it said %s" % (pattern, self.since_step()))
+            time.sleep(0.2)
+
+    def settle(self, quiet=1.5, deadline=DEADLINE):
+        """Waits until Orca has been silent for a while."""
+        end = time.time() + deadline
+        count, since = -1, time.time()
+        while time.time() < end:
+            n = len(self.since_step())
+            if n != count:
+                count, since = n, time.time()
+            elif time.time() - since >= quiet:
+                return
+            time.sleep(0.2)
+
+
+heard = None
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "120"] + list(names), check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "150", "--", text], check=True)
+
+
+def orca_key(name, times=1):
+    """Orca's modifier (Insert) with a key, pressed once or twice quickly."""
+    keys(*["Insert+" + name] * times)
+
+
+def flat_review_all():
+    """Flat review from the top of the window, line by line."""
+    orca_key("KP_Home")
+    heard.settle(quiet=1.0)
+    lines = list(heard.since_step())
+    for _ in range(12):
+        before = len(heard.since_step())
+        keys("KP_Page_Up")
+        heard.settle(quiet=1.0)
+        new = heard.since_step()[before:]
+        lines += new
+        if not new or any(line in ("Unten", "Ende") for line in new):
+            break
+    return " | ".join(lines)
+
+
+# ---- the road
+
+leaked = []
+
+
+def next_exercise_if_key_leaked():
+    """Orca's Enter commands (Where Am I, the status bar) are meant for Orca
+    alone, but on a busy machine the window system hands the key to the
+    program too when Orca is slow to take it, and the program goes on to the
+    next exercise. Whether that happened; the new exercise is then
+    leaked[-1]."""
+    later = [re.match(r"^Benachrichtigung Aufgabe: (.+)\.$", line) for line in heard.since_step()]
+    later = [m.group(1) for m in later if m]
+    if not later:
+        return False
+    print("   the key reached the program too; the next exercise came", flush=True)
+    leaked.append(later[-1])
+    return True
+
+
+def drill():
+    heard.step("main menu: the first drill button has the focus")
+    heard.expect(r"^Zelmo 1\.1 Rahmen\.$")
+    heard.expect(r"^Addition und Subtraktion Druckknopf\.$")
+    heard.settle()
+
+    heard.step("Enter opens the options dialog")
+    keys("Return")
+    heard.expect(r"^Optionen zur Übung von Addition und Subtraktion Dialog\.$")
+    heard.expect(r"^Aus wieviel Termen sollen die Aufgaben bestehen\? Bearbeitbares Auswahlfeld\.$")
+    heard.settle()
+
+    heard.step("Alt+S starts the drill; the first exercise is spoken")
+    keys("alt+s")
+    heard.expect(r"^Übung von Addition und Subtraktion Rahmen\.$")
+    heard.expect(r"^Zähler Text\.$")
+    exercise = heard.expect(r"^Benachrichtigung Aufgabe: (.+)\.$").group(1)
+    heard.settle()
+
+    checked = right = 0
+    seen = set()
+    reviewed = False
+    for _ in range(40):
+        solution = exercise_value(exercise)
+        negative, whole = solution < 0, solution.denominator == 1
+        # The first answer is wrong on purpose; then right ones until a
+        # negative and a whole-number solution have been typed as well.
+        wrong = not reviewed
+        numerator, denominator = solution.numerator, solution.denominator
+        if wrong:
+            numerator += 1
+        heard.step("type the numerator %d" % numerator)
+        type_text(str(numerator))
+        heard.expect(r"^%s$" % str(numerator)[-1])
+        focus_in = "numerator"
+        if whole and not wrong:
+            kind = "whole number, denominator field left empty"
+        else:
+            focus_in = "denominator"
+            kind = "negative" if negative else "fraction"
+            heard.step("Tab to the denominator")
+            keys("Tab")
+            heard.expect(r"^Nenner Text\.$")
+            heard.expect(r"^Nenner des Ergebnis\.$")
+            type_text(str(denominator))
+            heard.expect(r"^%s$" % str(denominator)[-1])
+        heard.settle()
+
+        checked += 1
+        right += 0 if wrong else 1
+        percent = round(100 * right / checked)
+        heard.step("Enter checks the %s answer %s" % ("wrong" if wrong else "right", kind))
+        keys("Return")
+        m = heard.expect(r"^Benachrichtigung (Richtig|Falsch)\. Lösung: (.+)\. (\d+) von (\d+) gleich (\d+) Prozent\.$")
+        assert m.group(1) == ("Falsch" if wrong else "Richtig"), m.group(0)
+        assert solution_value(m.group(2)) == solution, (m.group(2), solution)
+        assert (int(m.group(3)), int(m.group(4)), int(m.group(5))) == (right, checked, percent), m.group(0)
+        heard.settle()
+        seen.add("wrong" if wrong else "negative" if negative else "whole" if whole else "fraction")
+
+        if not reviewed:
+            score = "%d von %d gleich %d%%" % (right, checked, percent)
+            heard.step("Where Am I names the focused field and its text")
+            keys("KP_Enter")
+            heard.expect(r"^Nenner Text\.$")
+            heard.settle()
+            if next_exercise_if_key_leaked():
+                exercise = leaked[-1]
+                continue
+            heard.expect(r"^%d\.$" % denominator)
+
+            heard.step("the character at the caret")
+            keys("Left")
+            heard.expect(r"^%s$" % str(denominator)[-1])
+            heard.settle()
+
+            heard.step("flat review finds exercise, solution, verdict and score")
+            review = flat_review_all()
+            print("   reviewed:", review, flush=True)
+            assert exercise in review, review
+            assert m.group(2) in review, review
+            assert "FALSCH" in review, review
+            assert score in review, review
+            keys("KP_Subtract")  # leave flat review
+            heard.settle()
+
+            heard.step("read the status bar (Orca+KP_Enter twice)")
+            orca_key("KP_Enter", times=2)
+            heard.expect(r"^Statusleiste Statusleiste\.$")
+            heard.expect(r"^%s$" % re.escape(score))
+            heard.expect(r"^(Fertig für Aufgabe|Wartet auf Ergebnis)\.$")
+            heard.expect(r"^Informationen für den Benutzer\.$")
+            heard.settle()
+            reviewed = True
+            if next_exercise_if_key_leaked():
+                exercise = leaked[-1]
+                continue
+
+        heard.step("Enter presents the next exercise, spoken with the focus back in the numerator field")
+        keys("Return")
+        if "denominator" in focus_in:
+            heard.expect(r"^Zähler Text\.$")
+        exercise = heard.expect(r"^Benachrichtigung Aufgabe: (.+)\.$").group(1)
+        heard.settle()
+        if reviewed and {"wrong", "negative", "whole", "fraction"} <= seen:
+            break
+    assert {"wrong", "negative", "whole", "fraction"} <= seen, seen
+
+    heard.step("Alt+A ends the drill, Alt+A again closes the options dialog")
+    keys("alt+a")
+    heard.expect(r"^Optionen zur Übung von Addition und Subtraktion Dialog\.$")
+    heard.settle()
+    keys("alt+a")
+    heard.expect(r"^Zelmo 1\.1 Rahmen\.$")
+    heard.settle()
+
+
+def factorisation():
+    heard.step("Alt+Z opens the factorisation window; the number field is named")
+    keys("alt+z")
+    heard.expect(r"^Zerlegung in Primfaktoren Dialog\.?$")
+    heard.expect(r"^Zahl: Text\.$")
+    heard.expect(r"^Hier die zu zerlegende Zahl eingeben\.$")
+    heard.settle()
+
+    heard.step("60 and Enter: the factors are spoken")
+    type_text("60")
+    keys("Return")
+    heard.expect(r"^Benachrichtigung Primfaktoren: 2 mal 2 mal 3 mal 5\.$")
+    heard.settle()
+
+    heard.step("Where Am I, and flat review finds the result")
+    keys("KP_Enter")
+    heard.expect(r"^Zahl: Text\.$")
+    heard.settle()
+    review = flat_review_all()
+    print("   reviewed:", review, flush=True)
+    assert "2 mal 2 mal 3 mal 5" in review, review
+    keys("KP_Subtract")
+    heard.settle()
+
+    heard.step("1 and Enter: the message box is spoken")
+    keys("ctrl+a")
+    type_text("1")
+    keys("Return")
+    heard.expect(r"^Alarm Hinweis\.\.\.$")
+    heard.expect(r"^Zahl x muß im Bereich 1 < x < 1000 liegen\.$")
+    heard.expect(r"^OK Druckknopf\.$")
+    heard.settle()
+    keys("Escape")
+    heard.expect(r"^Zahl: Text\.$")
+    heard.settle()
+
+
+def main():
+    env = dict(os.environ)
+    # The program on this X display, whatever the test command set for the
+    # window tests.
+    for name in ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
+    env["QT_QPA_PLATFORM"] = "xcb"
+    for name in ("config", "data", "runtime", "home", "orca"):
+        os.makedirs(os.path.join(WORK, name), mode=0o700, exist_ok=True)
+    env.update({
+        "HOME": os.path.join(WORK, "home"),
+        "XDG_CONFIG_HOME": os.path.join(WORK, "config"),
+        "XDG_DATA_HOME": os.path.join(WORK, "data"),
+        "XDG_RUNTIME_DIR": os.path.join(WORK, "runtime"),
+        # German messages and role names; no locale needs to be generated.
+        "LANGUAGE": "de", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+        "GSETTINGS_BACKEND": "memory",
+        "QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+        "GTK_MODULES": "gail:atk-bridge", "NO_AT_BRIDGE": "0",
+    })
+    # Speech on, but without a speech server: Orca still generates and logs
+    # every utterance, and no audio device is needed.
+    settings = {
+        "general": {"enableSpeech": True, "speechServerFactory": "", "enableKeyEcho": True,
+                    "enableEchoByCharacter": True},
+        "profiles": {"default": {"profile": ["Default", "default"], "pronunciations": {}, "keybindings": {}}},
+        "pronunciations": {}, "keybindings": {},
+    }
+    with open(os.path.join(WORK, "orca", "user-settings.conf"), "w") as f:
+        json.dump(settings, f)
+
+    global heard
+    heard = Transcript()
+    try:
+        start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env)
+        start(["openbox", "--sm-disable"], env=env)
+        time.sleep(1)
+        start(["orca", "--replace", "-u", os.path.join(WORK, "orca"), "--debug-file=" + heard.path], env=env)
+        heard.step("Orca starts")
+        heard.expect(r"^Bildschirmleser an\.$")
+        heard.settle()
+        heard.step("the program starts")
+        zelmo = start([ZELMO, "adfree"], env=env)
+        drill()
+        factorisation()
+        assert zelmo.poll() is None, "the program ended"
+        print("--- transcript", flush=True)
+        for line in heard.lines:
+            print("   ", line)
+    finally:
+        stop_all()
+        os.close(heard.slave)
+        heard.reader.join(timeout=10)
+
+
+if __name__ == "__main__":
+    main()
