@@ -290,6 +290,17 @@ void TButton::keyPressEvent(QKeyEvent* e)
     QPushButton::keyPressEvent(e);
 }
 
+namespace {
+// The field's hint and accessible name are the control's.
+void copyIdentity(const QWidget* from, QWidget* to)
+{
+    to->setToolTip(from->toolTip());
+    to->setAccessibleName(from->accessibleName());
+    to->setAccessibleDescription(from->accessibleDescription().isEmpty() ? from->toolTip()
+                                                                          : from->accessibleDescription());
+}
+} // namespace
+
 // ---- TEdit
 
 class EditField : public QLineEdit {
@@ -361,9 +372,7 @@ void TEdit::HandleNeeded()
 
 void TEdit::copyIdentity()
 {
-    field_->setToolTip(toolTip());
-    field_->setAccessibleName(accessibleName());
-    field_->setAccessibleDescription(accessibleDescription().isEmpty() ? toolTip() : accessibleDescription());
+    vcl::copyIdentity(this, field_);
     vcl::setHelpContext(field_, helpContext(this));
 }
 
@@ -399,7 +408,8 @@ bool TEdit::event(QEvent* e)
         field_->setFont(font());
         break;
     case QEvent::EnabledChange:
-        field_->setEnabled(isEnabled());
+        // Its own setting only; the window's reaches the field directly.
+        field_->setEnabled(isEnabledTo(parentWidget()));
         break;
     case QEvent::ToolTipChange:
     case QEvent::DynamicPropertyChange:
@@ -438,9 +448,7 @@ void TComboBox::HandleNeeded()
     setCompleter(nullptr);
     lineEdit()->setMaxLength(maxLength_);
     // The field inside takes the keys; it says the same.
-    lineEdit()->setToolTip(toolTip());
-    lineEdit()->setAccessibleName(accessibleName());
-    lineEdit()->setAccessibleDescription(accessibleDescription().isEmpty() ? toolTip() : accessibleDescription());
+    copyIdentity(this, lineEdit());
 }
 
 std::string TComboBox::Text() const

@@ -404,6 +404,19 @@ def factorisation():
     heard.settle()
 
 
+def with_panel(env):
+    heard.step("started without adfree: the promotion panel comes first")
+    zelmo = start([ZELMO], env=env)
+    heard.expect(r"^www\.zelmo-bruchrechnen\.de Rahmen\.$")
+    heard.settle()
+    heard.step("Alt+F4 closes the panel; the main menu has the focus")
+    keys("alt+F4")
+    heard.expect(r"^Zelmo 1\.1 Rahmen\.$")
+    heard.expect(r"^Addition und Subtraktion Druckknopf\.$")
+    heard.settle()
+    assert zelmo.poll() is None, "the program ended"
+
+
 def main():
     env = dict(os.environ)
     # The program on this X display, whatever the test command set for the
@@ -453,6 +466,9 @@ def main():
         print("--- transcript", flush=True)
         for line in heard.lines:
             print("   ", line)
+        os.killpg(zelmo.pid, signal.SIGTERM)
+        zelmo.wait(timeout=DEADLINE)
+        with_panel(env)
     finally:
         stop_all()
         os.close(heard.slave)
