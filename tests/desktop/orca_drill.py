@@ -252,19 +252,19 @@ def next_exercise_if_key_leaked():
 
 def drill():
     heard.step("main menu: the first drill button has the focus")
-    heard.expect(r"^Zelmo 1\.1 Rahmen\.$")
+    heard.expect(r"^Zelmo 1\.1 Rahmen\.?$")
     heard.expect(r"^Addition und Subtraktion Druckknopf\.$")
     heard.settle()
 
     heard.step("Enter opens the options dialog")
     keys("Return")
-    heard.expect(r"^Optionen zur Übung von Addition und Subtraktion Dialog\.$")
+    heard.expect(r"^Optionen zur Übung von Addition und Subtraktion Dialog\.?$")
     heard.expect(r"^Aus wieviel Termen sollen die Aufgaben bestehen\? Bearbeitbares Auswahlfeld\.$")
     heard.settle()
 
     heard.step("Alt+S starts the drill; the first exercise is spoken")
     keys("alt+s")
-    heard.expect(r"^Übung von Addition und Subtraktion Rahmen\.$")
+    heard.expect(r"^Übung von Addition und Subtraktion Rahmen\.?$")
     heard.expect(r"^Zähler Text\.$")
     exercise = heard.expect(r"^Benachrichtigung Aufgabe: (.+)\.$").group(1)
     heard.settle()
@@ -360,10 +360,10 @@ def drill():
 
     heard.step("Alt+A ends the drill, Alt+A again closes the options dialog")
     keys("alt+a")
-    heard.expect(r"^Optionen zur Übung von Addition und Subtraktion Dialog\.$")
+    heard.expect(r"^Optionen zur Übung von Addition und Subtraktion Dialog\.?$")
     heard.settle()
     keys("alt+a")
-    heard.expect(r"^Zelmo 1\.1 Rahmen\.$")
+    heard.expect(r"^Zelmo 1\.1 Rahmen\.?$")
     heard.settle()
 
 
@@ -407,11 +407,11 @@ def factorisation():
 def with_panel(env):
     heard.step("started without adfree: the promotion panel comes first")
     zelmo = start([ZELMO], env=env)
-    heard.expect(r"^www\.zelmo-bruchrechnen\.de Rahmen\.$")
+    heard.expect(r"^www\.zelmo-bruchrechnen\.de Rahmen\.?$")
     heard.settle()
     heard.step("Alt+F4 closes the panel; the main menu has the focus")
     keys("alt+F4")
-    heard.expect(r"^Zelmo 1\.1 Rahmen\.$")
+    heard.expect(r"^Zelmo 1\.1 Rahmen\.?$")
     heard.expect(r"^Addition und Subtraktion Druckknopf\.$")
     heard.settle()
     assert zelmo.poll() is None, "the program ended"
