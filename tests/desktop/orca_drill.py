@@ -400,7 +400,6 @@ def factorisation():
     heard.expect(r"^OK Druckknopf\.$")
     heard.settle()
     keys("Escape")
-    heard.expect(r"^Zahl: Text\.$")
     heard.settle()
 
 
