@@ -129,23 +129,34 @@ public:
     }
 };
 
-// A stand-in text: static text whose name is what a screen reader reads.
-class TextAccessible : public QAccessibleObject {
+// An object without children that lives in the window of the widget it
+// belongs to.
+class LeafAccessible : public QAccessibleObject {
 public:
-    explicit TextAccessible(TAccessibleText* t) : QAccessibleObject(t) {}
+    using QAccessibleObject::QAccessibleObject;
 
-    TAccessibleText* standIn() const { return static_cast<TAccessibleText*>(object()); }
+    virtual QWidget* owner() const = 0;
 
     QWindow* window() const override
     {
-        const QWidget* w = standIn()->Owner()->window();
+        const QWidget* w = owner()->window();
         return w ? w->windowHandle() : nullptr;
     }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(standIn()->Owner()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
+// A stand-in text: static text whose name is what a screen reader reads.
+class TextAccessible : public LeafAccessible {
+public:
+    explicit TextAccessible(TAccessibleText* t) : LeafAccessible(t) {}
+
+    TAccessibleText* standIn() const { return static_cast<TAccessibleText*>(object()); }
+    QWidget* owner() const override { return standIn()->Owner(); }
+
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(standIn()->Owner()); }
 
     QString text(QAccessible::Text t) const override
     {
@@ -171,25 +182,17 @@ public:
 };
 
 // An announcer: a notification whose name is the last message.
-class AnnouncerAccessible : public QAccessibleObject {
+class AnnouncerAccessible : public LeafAccessible {
 public:
-    explicit AnnouncerAccessible(TAnnouncer* a) : QAccessibleObject(a) {}
+    explicit AnnouncerAccessible(TAnnouncer* a) : LeafAccessible(a) {}
 
     TAnnouncer* announcer() const { return static_cast<TAnnouncer*>(object()); }
+    QWidget* owner() const override { return announcer()->Owner(); }
 
-    QWindow* window() const override
-    {
-        const QWidget* w = announcer()->Owner()->window();
-        return w ? w->windowHandle() : nullptr;
-    }
     // A top-level notification of the application, as a desktop's are:
     // a screen reader then speaks the message alone, without first reading
     // out the window it comes from.
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
