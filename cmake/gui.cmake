@@ -40,6 +40,8 @@ add_library(zelmo_forms STATIC
     platform/vcl.h
     platform/shell.cpp
     platform/shell.h
+    platform/system.h
+    platform/${ZELMO_SYSTEM}/system.cpp
     platform/winhelp.cpp
     help/helpclient.cpp
     platform/winhelp.h

@@ -3,10 +3,10 @@
 
 #include "platform/rtl.h"
 
+#include "platform/system.h"
+
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace rtl {
 
@@ -137,19 +137,7 @@ CommandLine& commandLine()
 {
     static CommandLine line;
     if (!line.set) {
-        // Linux keeps the real argument vector here, NUL-separated.
-        std::ifstream in("/proc/self/cmdline", std::ios::binary);
-        std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::string current;
-        for (char c : raw) {
-            if (c == '\0') {
-                line.args.push_back(current);
-                current.clear();
-            } else {
-                current += c;
-            }
-        }
-        if (!current.empty()) line.args.push_back(current);
+        line.args = sys::processArguments();
         line.set = true;
     }
     return line;

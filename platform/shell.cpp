@@ -3,7 +3,8 @@
 
 #include "platform/shell.h"
 
-#include <QDesktopServices>
+#include "platform/system.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -19,18 +20,17 @@ ShellExecuteHandler& handler()
     return h;
 }
 
-bool defaultShellExecute(const char* operation, const std::string& file)
+bool defaultShellExecute(QWidget* owner, const char* operation, const std::string& file)
 {
     // A null operation is the shell's default verb, which is "open".
     if (operation && std::strcmp(operation, "open") != 0) return false;
     // Only web pages: the address must never start a program or open a
-    // local file. The desktop service launches the browser directly, with
-    // the address as one argument, never through a command interpreter.
+    // local file.
     const QUrl url(QString::fromStdString(file), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
-    return QDesktopServices::openUrl(url);
+    return sys::openWebPage(owner, url);
 }
 
 } // namespace
@@ -40,9 +40,9 @@ bool ShellExecuteA(QWidget* owner, const char* operation, const std::string& fil
 {
     if (const ShellExecuteHandler& h = handler())
         return h(owner, operation, file, parameters, directory, showCmd);
-    // The browser is a program of its own: owner, parameters, directory and
-    // show state have nothing to act on here.
-    return defaultShellExecute(operation, file);
+    // The browser is a program of its own: parameters, directory and show
+    // state have nothing to act on here.
+    return defaultShellExecute(owner, operation, file);
 }
 
 void setShellExecuteHandler(ShellExecuteHandler h)

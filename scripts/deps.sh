@@ -2,13 +2,23 @@
 # SPDX-FileCopyrightText: 2026 The Zelmo developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the given role needs, where they are missing.
-# Usage: scripts/deps.sh run|test
+# Usage: scripts/deps.sh run|test|win
 set -euo pipefail
 
 role=${1:-test}
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation xdg-utils)
 # The start-up asks the X server itself whether it can be reached.
 packages+=(libxcb1-dev)
+if [ "$role" = win ]; then
+    # The Windows build and its tests (scripts/test-win.sh): MinGW-w64 with
+    # posix threads, the host's Qt tools, Debian's Qt source (dpkg-dev),
+    # Wine with its fonts, NSIS, and for the desktop test Xvfb, xdotool,
+    # ImageMagick and tesseract, which reads the screen as the pupil does.
+    packages=(build-essential cmake ninja-build qt6-base-dev dpkg-dev python3
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine fonts-wine nsis
+        fonts-dejavu-core fonts-liberation xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng
+        unzip file)
+fi
 if [ "$role" = test ]; then
     # Window managers and compositors the desktop tests run the program under.
     packages+=(openbox xfwm4 mutter weston xwayland qt6-wayland dbus dbus-x11 x11-utils x11-apps imagemagick)

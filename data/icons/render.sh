@@ -16,3 +16,5 @@ for size in 16 22 24 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" --format png \
         --output "hicolor/${size}x${size}/apps/$name.png" "$source"
 done
+# The Windows programs' icon holds the same sizes.
+python3 make_ico.py

@@ -1,0 +1,70 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Linux and other POSIX systems: the browser through the desktop, and waits
+// that can be cut short.
+#include "platform/system.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace sys {
+
+bool openWebPage(QWidget*, const QUrl& url)
+{
+    // The desktop service launches the browser directly, with the address as
+    // one argument, never through a command interpreter.
+    return QDesktopServices::openUrl(url);
+}
+
+Cancel::Cancel()
+{
+    // A pipe: raising writes a byte, which keeps the read end readable for
+    // every poll until cleared.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        handles_[0] = fds[0];
+        handles_[1] = fds[1];
+    }
+}
+
+Cancel::~Cancel()
+{
+    for (const std::intptr_t fd : handles_)
+        if (fd >= 0) ::close(int(fd));
+}
+
+void Cancel::raise()
+{
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(int(handles_[1]), &byte, 1);
+}
+
+void Cancel::clear()
+{
+    char buffer[16];
+    while (::read(int(handles_[0]), buffer, sizeof buffer) > 0) {
+    }
+}
+
+bool Cancel::wait(int ms) const
+{
+    pollfd p{int(handles_[0]), POLLIN, 0};
+    for (;;) {
+        const int r = ::poll(&p, 1, ms);
+        if (r >= 0 || errno != EINTR) return r > 0;
+    }
+}
+
+std::intptr_t Cancel::handle() const
+{
+    return handles_[0];
+}
+
+} // namespace sys

@@ -1,0 +1,19 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Windows has one window system, always there for a program the user starts;
+// a platform asked for with -platform or QT_QPA_PLATFORM is Qt's to load.
+#include "platform/display.h"
+
+namespace vcl {
+
+bool ChooseDisplay(const char*)
+{
+    return true;
+}
+
+void ForgetDisplayChoice()
+{
+}
+
+} // namespace vcl

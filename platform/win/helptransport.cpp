@@ -1,0 +1,179 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The help transport on Windows: the viewer listens on a named pipe
+// (QLocalServer); the program writes its request with the system's own pipe
+// calls, so that a wait can be cut short, and both sides make sure that the
+// other end runs as the same user.
+#include "help/helpprotocol.h"
+#include "help/helptransport.h"
+
+#include <QLocalSocket>
+
+#include <algorithm>
+#include <memory>
+
+#include <windows.h>
+#include <sddl.h>
+
+namespace zelmohelp {
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE h) const
+    {
+        if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// The user a process runs as, as a printable SID; empty when not to be had.
+QString processUser(HANDLE process)
+{
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+    const Handle tokenGuard(token);
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size == 0) return {};
+    std::unique_ptr<char[]> buffer(new char[size]);
+    if (!::GetTokenInformation(token, TokenUser, buffer.get(), size, &size)) return {};
+    LPWSTR text = nullptr;
+    if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &text)) return {};
+    const QString sid = QString::fromWCharArray(text);
+    ::LocalFree(text);
+    return sid;
+}
+
+const QString& ownUser()
+{
+    static const QString user = processUser(::GetCurrentProcess());
+    return user;
+}
+
+bool processIsOurs(ULONG pid)
+{
+    if (pid == ::GetCurrentProcessId()) return true;
+    const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return false;
+    const QString user = processUser(process.get());
+    return !user.isEmpty() && user == ownUser();
+}
+
+std::wstring pipePath(const QString& server)
+{
+    // QLocalServer puts a bare name under the pipe namespace.
+    static const QString prefix = QStringLiteral("\\\\.\\pipe\\");
+    return (server.startsWith(prefix) ? server : prefix + server).toStdWString();
+}
+
+// Waits for the overlapped operation; false when the deadline passes or the
+// cancel is raised first, after calling the operation off.
+bool finish(HANDLE pipe, OVERLAPPED& overlapped, DWORD& done, const QDeadlineTimer& deadline,
+            const sys::Cancel* cancel)
+{
+    const HANDLE waits[2] = {overlapped.hEvent, cancel ? reinterpret_cast<HANDLE>(cancel->handle()) : nullptr};
+    const qint64 left = deadline.remainingTime();
+    const DWORD timeout = left < 0 ? INFINITE : DWORD(left);
+    if (::WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, timeout) != WAIT_OBJECT_0) {
+        ::CancelIoEx(pipe, &overlapped);
+        ::GetOverlappedResult(pipe, &overlapped, &done, TRUE);
+        return false;
+    }
+    return ::GetOverlappedResult(pipe, &overlapped, &done, FALSE) != 0;
+}
+
+} // namespace
+
+QString serverName()
+{
+    // Pipes are seen by every user of the machine: the user's SID keeps
+    // users apart, and the peer check keeps another user's pipe out.
+    QString user = ownUser();
+    if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
+    return QStringLiteral("zelmo-help-") + user;
+}
+
+Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline,
+                     const sys::Cancel* cancel)
+{
+    const std::wstring path = pipePath(server);
+    Handle pipe;
+    for (;;) {
+        pipe.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                 nullptr));
+        if (pipe.get() != INVALID_HANDLE_VALUE) break;
+        // Every instance busy: the viewer is there and takes us soon.
+        if (::GetLastError() != ERROR_PIPE_BUSY || deadline.hasExpired()) return Delivery::NoViewer;
+        if (cancel && cancel->wait(0)) return Delivery::NoViewer;
+        ::WaitNamedPipeW(path.c_str(), DWORD(std::clamp<qint64>(deadline.remainingTime(), 1, 50)));
+    }
+    // A pipe of that name made by another user is not our viewer.
+    ULONG serverPid = 0;
+    if (!::GetNamedPipeServerProcessId(pipe.get(), &serverPid) || !processIsOurs(serverPid))
+        return Delivery::Refused;
+
+    const Handle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event) return Delivery::Refused;
+    const QByteArray bytes = encodeRequest(request);
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = event.get();
+        DWORD done = 0;
+        const BOOL ok = ::WriteFile(pipe.get(), bytes.constData() + sent, DWORD(bytes.size() - sent), nullptr,
+                                    &overlapped);
+        if (!ok && ::GetLastError() != ERROR_IO_PENDING) return Delivery::Refused;
+        if (!finish(pipe.get(), overlapped, done, deadline, cancel)) return Delivery::Refused;
+        sent += qsizetype(done);
+    }
+
+    QByteArray answer;
+    char buffer[64];
+    while (!answer.contains('\n') && answer.size() < 64) {
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = event.get();
+        DWORD done = 0;
+        const BOOL ok = ::ReadFile(pipe.get(), buffer, sizeof buffer, nullptr, &overlapped);
+        if (!ok && ::GetLastError() != ERROR_IO_PENDING) break; // the viewer closed the pipe
+        if (!finish(pipe.get(), overlapped, done, deadline, cancel) || done == 0) break;
+        answer.append(buffer, qsizetype(done));
+    }
+    return answer == kAnswerOk ? Delivery::Accepted : Delivery::Refused;
+}
+
+ListenLock::ListenLock(const QString& server, int waitMs)
+{
+    // A named mutex in the session's namespace; a backslash would make the
+    // name a path.
+    QString base = server;
+    base.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString name = QStringLiteral("Local\\") + base + QStringLiteral(".lock");
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(name.utf16()));
+    if (!mutex) return;
+    // An abandoned mutex belonged to a viewer that died: it is ours now.
+    const DWORD result = ::WaitForSingleObject(mutex, DWORD(waitMs));
+    if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) {
+        ::CloseHandle(mutex);
+        return;
+    }
+    handle_ = reinterpret_cast<qintptr>(mutex);
+}
+
+ListenLock::~ListenLock()
+{
+    if (!held()) return;
+    ::ReleaseMutex(reinterpret_cast<HANDLE>(handle_));
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool peerIsSameUser(const QLocalSocket& socket)
+{
+    ULONG pid = 0;
+    const auto pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
+    return pipe && ::GetNamedPipeClientProcessId(pipe, &pid) && processIsOurs(pid);
+}
+
+} // namespace zelmohelp

@@ -1,0 +1,63 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Windows: the shell's "open" and waits that can be cut short.
+#include "platform/system.h"
+
+#include <QGuiApplication>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace sys {
+
+bool openWebPage(QWidget* owner, const QUrl& url)
+{
+    // The shell's own "open", as any Windows program opens a link: the user's
+    // browser gets the address as one argument. The owner window carries any
+    // message the shell shows; only the Windows platform has real windows.
+    HWND window = nullptr;
+    if (owner && QGuiApplication::platformName() == QLatin1String("windows"))
+        window = reinterpret_cast<HWND>(owner->window()->winId());
+    const std::wstring address = url.toString(QUrl::FullyEncoded).toStdWString();
+    const auto result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(window, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    // Values above 32 mean success.
+    return result > 32;
+}
+
+Cancel::Cancel()
+{
+    // Manual reset: once raised, every wait sees it until cleared.
+    handles_[0] = reinterpret_cast<std::intptr_t>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+}
+
+Cancel::~Cancel()
+{
+    if (handles_[0]) ::CloseHandle(reinterpret_cast<HANDLE>(handles_[0]));
+}
+
+void Cancel::raise()
+{
+    ::SetEvent(reinterpret_cast<HANDLE>(handles_[0]));
+}
+
+void Cancel::clear()
+{
+    ::ResetEvent(reinterpret_cast<HANDLE>(handles_[0]));
+}
+
+bool Cancel::wait(int ms) const
+{
+    return ::WaitForSingleObject(reinterpret_cast<HANDLE>(handles_[0]), DWORD(ms)) == WAIT_OBJECT_0;
+}
+
+std::intptr_t Cancel::handle() const
+{
+    return handles_[0];
+}
+
+} // namespace sys

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows edition: builds Qt for Windows from Debian's source (once; see
+# scripts/build-qt-win.sh), cross-builds zelmo.exe, zelmo-help.exe and the
+# tests with MinGW-w64, and runs the tests under Wine: the suite offscreen,
+# the desktop test, the installer. The downloads end up in build/win/dist.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh win
+jobs=$(nproc)
+start=$SECONDS
+qt=$(scripts/build-qt-win.sh | tail -n 1)
+echo "== Qt for Windows ready after $(((SECONDS - start) / 60)) min: $qt"
+
+echo "== Windows build"
+cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build build/win -j "$jobs"
+cmake --build build/win --target windows-dist
+echo "== Windows tests under Wine"
+ctest --test-dir build/win --output-on-failure -j "$jobs"
+echo "== Windows part passed after $(((SECONDS - start) / 60)) min"

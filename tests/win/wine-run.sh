@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a Windows program of the cross-built tests under Wine: the test runner
+# (CMAKE_CROSSCOMPILING_EMULATOR), and GoogleTest's discovery at build time.
+# The Wine prefix lives in the given folder of the build tree and is made
+# once, by the first caller, while the others wait. Headless: Wine's null
+# display driver, no dialogs, no desktop entries in the user's home.
+#
+# Usage: wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
+set -euo pipefail
+prefix=$1
+shift
+
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+fonts=$prefix-fonts
+
+mkdir -p "$(dirname "$prefix")"
+{
+    flock 9
+    if [ ! -f "$prefix/.zelmo-ready" ]; then
+        rm -rf "$prefix" "$fonts"
+        wineboot --init >/dev/null 2>&1
+        # Windows without a screen: the tests draw offscreen, and windows
+        # that only take messages need no display.
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        wineserver -w
+        # The offscreen platform reads its fonts from one folder.
+        mkdir -p "$fonts"
+        for f in /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf \
+            /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf; do
+            [ -e "$f" ] && ln -sf "$f" "$fonts/"
+        done
+        touch "$prefix/.zelmo-ready"
+    fi
+} 9>"$prefix.lock"
+
+# Wine hands the program Qt's variables (QT_*) only under the names WINEQT_*.
+while IFS= read -r var; do
+    case $var in QT_*) export "WINE$var=${!var}" ;; esac
+done < <(compgen -e)
+# QtTest writes to the debugger channel on Windows unless told otherwise.
+export WINEQT_FORCE_STDERR_LOGGING=1
+export WINEQT_QPA_FONTDIR="Z:${fonts//\//\\}"
+exec wine "$@"
