@@ -8,7 +8,8 @@
 # _NET_ACTIVE_WINDOW. The whole road is driven twice with the panel shown,
 # once by keyboard and once by mouse.
 #
-# Usage: test_wm.sh openbox|xfwm4|mutter|weston|bare|nodisplay BIN_DIR [SHOT_DIR]
+# Usage: test_wm.sh openbox|xfwm4|mutter|weston|bare|stale|nodisplay BIN_DIR [SHOT_DIR]
+# The stale case times starts with ZELMO_STARTWATCH (bench/startwatch).
 set -euo pipefail
 wm=$1
 bin=$2
@@ -135,6 +136,42 @@ weston)
     wait_for "XWayland's display" have_xwayland
     ;;
 bare) ;; # no window manager: the panel has to keep itself on top
+stale)
+    # A window manager that died leaves its list of supported hints on the
+    # root window. The program must see that nobody answers to it: no
+    # waiting for frames, and the panel keeps itself on top.
+    watch=${ZELMO_STARTWATCH:-}
+    [ -x "$watch" ] || fail "ZELMO_STARTWATCH does not name the startwatch tool"
+    # Starts on the fresh display, the shortest of three.
+    fastest_start() {
+        local best="" ms i
+        for i in 1 2 3; do
+            ms=$("$watch" -t $deadline -w "Zelmo 1.1" -w www.zelmo-bruchrechnen.de -- "$bin/zelmo" |
+                sed -n 's/^ms=\([0-9.]*\).*/\1/p') || true
+            [ -n "$ms" ] || fail "startwatch saw no windows"
+            best=$(awk -v a="$ms" -v b="${best:-$ms}" 'BEGIN { print (a < b) ? a : b }')
+        done
+        echo "$best"
+    }
+    fresh=$(fastest_start)
+    # A client that stays, so that the X server keeps the root window's
+    # properties when the window manager is gone.
+    xprop -root -spy _NET_ACTIVE_WINDOW >/dev/null 2>&1 &
+    pids+=($!)
+    openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+    wmpid=$!
+    pids+=($wmpid)
+    wait_for "openbox" wm_ready
+    kill -9 $wmpid
+    wait $wmpid 2>/dev/null || true
+    forget $wmpid
+    xprop -root _NET_SUPPORTED | grep -q _NET_REQUEST_FRAME_EXTENTS || fail "no stale list left on the root window"
+    stale=$(fastest_start)
+    log "from start to the main menu and panel mapped: ${fresh} ms fresh, ${stale} ms with the stale list"
+    # Each of the two windows waited half a second for frames before.
+    awk -v f="$fresh" -v s="$stale" 'BEGIN { exit !(s <= f + 300) }' ||
+        fail "with a dead window manager's list the start took ${stale} ms, on a fresh display ${fresh} ms"
+    ;;
 *) fail "unknown window manager $wm" ;;
 esac
 log "running on $DISPLAY"
@@ -317,7 +354,7 @@ road() { # keyboard|mouse
     log "$how: the road passed"
 }
 
-if [ $wm = bare ]; then
+if [ $wm = bare ] || [ $wm = stale ]; then
     # Without a window manager there is no stay-on-top state: the panel
     # raises itself above each window that opens, and the keys stay with
     # that window.
