@@ -39,8 +39,8 @@ int right(const QWidget* w)
     return w->x() + w->width();
 }
 
-// Values of the window and control table that the table does not fix: a
-// label's width that follows its text, and what the exercise layout sets.
+// Marks in the window and control table for what it leaves open: a
+// label's width, which follows its text, and what the exercise layout sets.
 constexpr int kText = -1;
 constexpr int kLaidOut = -2;
 
