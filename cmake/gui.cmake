@@ -20,11 +20,29 @@ else()
 endif()
 
 # The choice of window system at start, shared by the program and the help
-# viewer; it asks the X server itself, so it needs libxcb.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
-add_library(zelmo_display STATIC platform/display.cpp platform/display.h)
-target_link_libraries(zelmo_display PUBLIC zelmo_options PkgConfig::XCB Qt6::Core)
+# viewer. On Linux it asks the X server itself, so it needs libxcb, as does
+# the window manager's side of the forms.
+if(WIN32)
+    add_library(zelmo_display STATIC platform/win/display.cpp platform/display.h)
+    target_link_libraries(zelmo_display PUBLIC zelmo_options Qt6::Core)
+    set(ZELMO_WINDOW_MANAGER platform/win/windowmanager.cpp)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+    add_library(zelmo_display STATIC platform/x11/display.cpp platform/display.h)
+    target_link_libraries(zelmo_display PUBLIC zelmo_options PkgConfig::XCB Qt6::Core)
+    set(ZELMO_WINDOW_MANAGER platform/x11/windowmanager.cpp)
+endif()
+
+# What the program and the help viewer ask of the system itself: the help
+# transport, the browser, waits that can be cut short (platform/system.h).
+add_library(zelmo_system STATIC
+    platform/system.h
+    platform/${ZELMO_SYSTEM}/system.cpp
+    help/helptransport.h
+    platform/${ZELMO_SYSTEM}/helptransport.cpp
+)
+target_link_libraries(zelmo_system PUBLIC zelmo_options Qt6::Gui)
 
 add_subdirectory(help)
 target_link_libraries(zelmo-help PRIVATE zelmo_display)
@@ -41,11 +59,10 @@ add_library(zelmo_forms STATIC
     platform/shell.cpp
     platform/shell.h
     platform/system.h
-    platform/${ZELMO_SYSTEM}/system.cpp
+    platform/${ZELMO_SYSTEM}/endrequests.cpp
     platform/winhelp.cpp
-    help/helpclient.cpp
     platform/winhelp.h
-    platform/windowmanager.cpp
+    ${ZELMO_WINDOW_MANAGER}
     platform/windowmanager.h
     app/start.cpp
     app/start.h
@@ -77,7 +94,7 @@ file(CHMOD ${PROJECT_BINARY_DIR}/rcc-dated/rcc FILE_PERMISSIONS
 set_target_properties(zelmo_forms PROPERTIES AUTORCC_EXECUTABLE ${PROJECT_BINARY_DIR}/rcc-dated/rcc)
 # The help client speaks to the viewer without Qt's network module, which
 # would load a dozen libraries more at every start.
-target_link_libraries(zelmo_forms PUBLIC zelmo_engine zelmo_display Qt6::Widgets)
+target_link_libraries(zelmo_forms PUBLIC zelmo_engine zelmo_display zelmo_system Qt6::Widgets)
 target_compile_definitions(zelmo_forms PRIVATE
     ZELMO_DATA_DIR="${ZELMO_DATA_DIR_FROM_BIN}"
     ZELMO_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}")
@@ -89,5 +106,10 @@ add_dependencies(zelmo zelmo-help)
 
 install(TARGETS zelmo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Desktop entry, icons, metainfo, manual page and the Debian package.
-include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
+if(WIN32)
+    # Icons, version information, the installer and the portable zip.
+    include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
+else()
+    # Desktop entry, icons, metainfo, manual page and the Debian package.
+    include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
+endif()

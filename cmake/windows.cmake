@@ -8,9 +8,13 @@
 # into <build>/dist: Zelmo-<version>-setup.exe (NSIS) and
 # Zelmo-<version>-portable.zip.
 
+enable_language(RC)
+
 add_library(zelmo_win_plugins INTERFACE)
 target_sources(zelmo_win_plugins INTERFACE ${PROJECT_SOURCE_DIR}/platform/win/plugins.cpp)
 target_link_libraries(zelmo_win_plugins INTERFACE Qt6::QOffscreenIntegrationPlugin)
+target_link_libraries(zelmo_forms PUBLIC zelmo_win_plugins)
+target_link_libraries(zelmo_helpviewer PUBLIC zelmo_win_plugins)
 
 # Icon and version information, one resource script per program.
 function(zelmo_windows_program target description)
@@ -21,7 +25,7 @@ function(zelmo_windows_program target description)
     configure_file(${PROJECT_SOURCE_DIR}/platform/win/version.rc.in
         ${PROJECT_BINARY_DIR}/win/${target}.rc @ONLY)
     target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/win/${target}.rc)
-    set_property(SOURCE ${PROJECT_BINARY_DIR}/win/${target}.rc APPEND PROPERTY
+    set_property(SOURCE ${PROJECT_BINARY_DIR}/win/${target}.rc TARGET_DIRECTORY ${target} APPEND PROPERTY
         OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/data/icons/zelmo.ico)
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()
@@ -43,6 +47,7 @@ add_custom_target(windows-dist
         -DDIST=${ZELMO_DIST_DIR}
         -DVERSION=${PROJECT_VERSION}
         -DRELEASE_DATE=${ZELMO_RELEASE_DATE}
+        -DRELEASE_EPOCH=${ZELMO_RELEASE_EPOCH}
         -DZELMO=$<TARGET_FILE:zelmo>
         -DZELMO_HELP=$<TARGET_FILE:zelmo-help>
         -DSTRIP=${ZELMO_STRIP}

@@ -11,10 +11,12 @@ set(stage ${DIST}/stage/${name})
 file(REMOVE_RECURSE ${DIST}/stage)
 file(MAKE_DIRECTORY ${stage}/Lizenzen)
 
-# Stripped: the symbols are for debugging and double the size.
+# Stripped: the symbols are for debugging and double the size. strip writes
+# a time into the program's header: the release date, not the clock's.
 foreach(program ${ZELMO} ${ZELMO_HELP})
     get_filename_component(file ${program} NAME)
-    execute_process(COMMAND ${STRIP} --strip-all -o ${stage}/${file} ${program}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${RELEASE_EPOCH}
+            ${STRIP} --strip-all -o ${stage}/${file} ${program}
         COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 file(COPY ${SOURCE}/help/zelmo.hlp DESTINATION ${stage})
@@ -81,9 +83,14 @@ execute_process(COMMAND touch -d "${RELEASE_DATE} 00:00:00 UTC" ${stage} ${stage
     WORKING_DIRECTORY ${DIST}/stage COMMAND_ERROR_IS_FATAL ANY)
 
 file(REMOVE ${DIST}/${name}-portable.zip ${DIST}/${name}-setup.exe)
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${DIST}/${name}-portable.zip --format=zip
-        "--mtime=${RELEASE_DATE} 00:00:00 UTC" -- ${name} ${staged}
-    WORKING_DIRECTORY ${DIST}/stage COMMAND_ERROR_IS_FATAL ANY)
+# zip -X leaves out the extra fields with access and change times; the list
+# is sorted, and the times are read in UTC.
+list(JOIN staged "\n" zip_list)
+file(WRITE ${DIST}/zip-list.txt "${zip_list}\n")
+find_program(ZIP zip REQUIRED)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -X -D -q ${DIST}/${name}-portable.zip -@
+    INPUT_FILE ${DIST}/zip-list.txt WORKING_DIRECTORY ${DIST}/stage COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE ${DIST}/zip-list.txt)
 
 if(NOT MAKENSIS)
     message(WARNING "makensis not found: no installer (Debian: apt-get install nsis)")

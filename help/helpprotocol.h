@@ -25,9 +25,9 @@
 
 #include <optional>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+namespace sys {
+class Cancel;
+}
 
 namespace zelmohelp {
 
@@ -91,22 +91,8 @@ inline std::optional<Request> decodeRequest(const QByteArray& bytes)
     return request;
 }
 
-// The viewer's server name, one per user. Where the platform offers a private
-// run-time folder the socket goes there, out of other users' reach; the user
-// id in the name keeps users apart where it does not.
-inline QString serverName()
-{
-#ifdef Q_OS_UNIX
-    const QString name = QStringLiteral("zelmo-help-%1").arg(::getuid());
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
-        return runtime + QLatin1Char('/') + name;
-    return name; // QLocalServer puts it into the temporary folder
-
-#else
-    return QStringLiteral("zelmo-help-") + qEnvironmentVariable("USERNAME");
-#endif
-}
+// The viewer's server name, one per user (platform/*/helptransport.cpp).
+QString serverName();
 
 enum class Delivery {
     NoViewer, // nobody listens under the name
@@ -115,10 +101,11 @@ enum class Delivery {
 };
 
 // Sends one request to a running viewer and waits for its answer until the
-// deadline, or until cancelFd (when not -1) becomes readable. Blocks the
-// calling thread for at most that long. Defined in helpclient.cpp, without
-// Qt's network module.
-Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline, int cancelFd = -1);
+// deadline, or until `cancel` (when given) is raised. Blocks the calling
+// thread for at most that long. Each system defines it in its
+// platform/*/helptransport.cpp, without Qt's network module.
+Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline,
+                     const sys::Cancel* cancel = nullptr);
 
 // Where a server of this name listens: a name that is not a path lives in
 // the temporary folder, as the viewer's server puts it there.

@@ -3,21 +3,12 @@
 
 #include "help/helpserver.h"
 
+#include "help/helptransport.h"
 #include "help/helpwindow.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QScopeGuard>
-#include <QThread>
 #include <QTimer>
-
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace zelmohelp {
 
@@ -26,24 +17,6 @@ namespace {
 constexpr int kIdleClientMs = 5000;
 // How long a viewer waits for another one to finish checking and listening.
 constexpr int kLockWaitMs = 5000;
-
-// Takes the lock on the file, waiting up to kLockWaitMs for another viewer
-// to let go of it. The system lets go of a viewer's lock when it dies, so a
-// killed viewer never blocks the next one. -1 when it was not to be had.
-int lockListening(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -1;
-    const QDeadlineTimer deadline(kLockWaitMs);
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-            ::close(fd);
-            return -1;
-        }
-        QThread::msleep(10);
-    }
-    return fd;
-}
 }
 
 HelpServer::HelpServer(HelpController& controller, HelpWindow& window, QObject* parent)
@@ -58,9 +31,8 @@ bool HelpServer::listen(const QString& name)
 {
     // Asking and then listening is one step for the viewers of a user: two
     // started together would otherwise both find nobody and both listen.
-    const int lock = lockListening(listenLockPath(name));
-    if (lock < 0) return false;
-    const auto unlock = qScopeGuard([lock] { ::close(lock); });
+    const ListenLock lock(name, kLockWaitMs);
+    if (!lock.held()) return false;
 
     // Ask first: with access options set, listen() quietly takes the name
     // over from a viewer that runs, instead of failing.
@@ -91,6 +63,12 @@ HelpOutcome HelpServer::handle(const Request& request)
 void HelpServer::accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        // Only the user's own program may ask us to open files.
+        if (!peerIsSameUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         QTimer::singleShot(kIdleClientMs, socket, [socket] { socket->abort(); });

@@ -9,8 +9,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class QLocalSocket;
-
 namespace zelmohelp {
 
 // Held while a viewer checks whether another one listens under the name and,
@@ -31,8 +29,8 @@ private:
     qintptr handle_ = -1;
 };
 
-// True when the process at the other end of the connection runs as the same
-// user as this one: only the user's own program may ask us to open files.
-bool peerIsSameUser(const QLocalSocket& socket);
+// True when the process at the other end of the connection (a local
+// socket's descriptor) runs as the same user as this one: only the user's own program may ask us to open files.
+bool peerIsSameUser(qintptr socketDescriptor);
 
 } // namespace zelmohelp

@@ -6,20 +6,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <iterator>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/forms.h"
+#include "platform/system.h"
 #include "platform/windowmanager.h"
 #include "platform/winhelp.h"
 
@@ -50,21 +43,6 @@ protected:
     }
 };
 
-// The signals that ask a program to end: from the session or the system
-// (SIGTERM), the terminal (SIGINT) or a terminal gone (SIGHUP). The handler
-// only writes a byte into a pipe, which is safe in a signal handler; the
-// event loop reads it and ends the program as "&Ende" does.
-constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-int signalPipe[2] = {-1, -1};
-
-extern "C" void endSignalHandler(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
 // Requests to end that reach the application object itself: the desktop
 // session's quit at logout comes as a Quit event, which Qt would carry out
 // only if every window agreed to close, and a modal or disabled one refuses.
@@ -82,48 +60,6 @@ protected:
         return false;
     }
 };
-
-// What each signal did before we took it over, restored at the end.
-struct sigaction earlierActions[std::size(kEndSignals)];
-bool listening = false;
-
-// Each application object reads the pipe; the handlers are set again for
-// every run, as the end of a run sets them back.
-void listenForEndSignals(QObject* app)
-{
-    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    if (!app->findChild<QSocketNotifier*>(QStringLiteral("zelmo_end_signals"), Qt::FindDirectChildrenOnly)) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, app);
-        notifier->setObjectName(QStringLiteral("zelmo_end_signals"));
-        QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
-            char buffer[16];
-            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-            }
-            Application.Terminate();
-        });
-    }
-    if (listening) return;
-    listening = true;
-    struct sigaction action {};
-    action.sa_handler = endSignalHandler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-        ::sigaction(kEndSignals[i], nullptr, &earlierActions[i]);
-        // A signal the starter chose to ignore stays ignored: started with
-        // nohup, the program outlives its terminal.
-        if (earlierActions[i].sa_handler == SIG_IGN) continue;
-        ::sigaction(kEndSignals[i], &action, nullptr);
-    }
-}
-
-void stopListeningForEndSignals()
-{
-    // After the end a signal does what it did before the program took it.
-    if (!listening) return;
-    listening = false;
-    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &earlierActions[i], nullptr);
-}
 
 } // namespace
 
@@ -161,7 +97,7 @@ void TApplication::Initialize(int& argc, char** argv)
         endRequests->setObjectName(QStringLiteral("zelmo_end_requests"));
         app->installEventFilter(endRequests);
     }
-    listenForEndSignals(app);
+    sys::listenForEndRequests(app, [] { Application.Terminate(); });
     QTimer::singleShot(0, QApplication::instance(), [] {
         QIcon icon;
         for (const int size : {16, 24, 32, 48, 64, 128})
@@ -207,7 +143,7 @@ void TApplication::Run()
 {
     if (!mainForm_) return;
     terminated_ = false;
-    listenForEndSignals(QCoreApplication::instance());
+    sys::listenForEndRequests(QCoreApplication::instance(), [] { Application.Terminate(); });
     mainForm_->Show();
     if (!terminated_) QApplication::exec();
 }
@@ -226,7 +162,7 @@ void TApplication::Terminate()
 
 void TApplication::Finalize()
 {
-    stopListeningForEndSignals();
+    sys::stopListeningForEndRequests();
     Reset();
     // A help file is set, so the help viewer is told that it is no longer needed.
     if (!HelpFile.empty()) HelpCommand(rtl::HELP_QUIT, 0);

@@ -20,6 +20,13 @@ namespace sys {
 // first, each argument in UTF-8. Needs no Qt.
 std::vector<std::string> processArguments();
 
+// What the system appends to a program's name: "" or ".exe".
+extern const char* const kExecutableSuffix;
+
+// The families of the windows' font in the order they are tried: the first
+// one installed is used.
+std::vector<std::string> uiFontFamilies();
+
 // Opens a web page in the user's browser. The address has been checked.
 bool openWebPage(QWidget* owner, const QUrl& url);
 

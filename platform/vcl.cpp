@@ -3,6 +3,8 @@
 
 #include "platform/vcl.h"
 
+#include "platform/system.h"
+
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
@@ -63,8 +65,11 @@ QFont uiFont(int pixelHeight, bool bold, bool underline)
     // the classic dialog font the layouts were drawn for; the first one
     // installed is used. Naming them, rather than asking the font database
     // which exist, leaves loading the database to the first text drawn.
-    static const QStringList families = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                         QStringLiteral("DejaVu Sans")};
+    static const QStringList families = [] {
+        QStringList names;
+        for (const std::string& name : sys::uiFontFamilies()) names << QString::fromStdString(name);
+        return names;
+    }();
     QFont font;
     font.setFamilies(families);
     font.setPixelSize(pixelHeight);

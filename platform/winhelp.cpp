@@ -4,12 +4,14 @@
 #include "platform/winhelp.h"
 
 #include "help/helpprotocol.h"
+#include "platform/system.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,9 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #ifndef ZELMO_DATA_DIR
 #error "ZELMO_DATA_DIR must name the installed data folder, relative to the program's folder or absolute"
@@ -44,11 +43,7 @@ WinHelpHandler& installedHandler()
 
 QString findViewer(const QStringList& folders)
 {
-#ifdef Q_OS_WIN
-    const QString program = QStringLiteral("zelmo-help.exe");
-#else
-    const QString program = QStringLiteral("zelmo-help");
-#endif
+    const QString program = QStringLiteral("zelmo-help") + QLatin1String(sys::kExecutableSuffix);
     for (const QString& folder : folders) {
         if (folder.isEmpty() || QDir::isRelativePath(folder))
             continue;
@@ -109,10 +104,7 @@ public:
     void post(HelpJob job)
     {
         const std::lock_guard lock(mutex_);
-        if (!thread_.joinable()) {
-            if (::pipe2(cancel_, O_CLOEXEC | O_NONBLOCK) != 0) return;
-            thread_ = std::thread([this] { run(); });
-        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         queue_.push_back(std::move(job));
         wake_.notify_all();
     }
@@ -125,12 +117,9 @@ public:
         idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return queue_.empty() && !busy_; });
         queue_.clear();
         if (!busy_) return;
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::write(cancel_[1], &byte, 1);
+        cancel_.raise();
         idle_.wait(lock, [this] { return !busy_; });
-        char buffer[16];
-        while (::read(cancel_[0], buffer, sizeof buffer) > 0) {
-        }
+        cancel_.clear();
     }
 
 private:
@@ -147,7 +136,7 @@ private:
             for (const HelpStep& step : job) {
                 const quintptr data =
                     step.command == HELP_COMMAND ? reinterpret_cast<quintptr>(step.text.c_str()) : step.number;
-                if (!sendToHelpViewer(step.settings, step.file, step.command, data, cancel_[0])) break;
+                if (!sendToHelpViewer(step.settings, step.file, step.command, data, &cancel_)) break;
             }
             lock.lock();
             busy_ = false;
@@ -164,18 +153,15 @@ private:
             queue_.clear();
             wake_.notify_all();
         }
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::write(cancel_[1], &byte, 1);
+        cancel_.raise();
         thread_.join();
-        ::close(cancel_[0]);
-        ::close(cancel_[1]);
     }
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::deque<HelpJob> queue_;
     bool busy_ = false, stopping_ = false;
-    int cancel_[2] = {-1, -1};
+    sys::Cancel cancel_;
     std::thread thread_;
 };
 
@@ -288,7 +274,7 @@ HelpViewerSettings defaultHelpViewerSettings()
 }
 
 bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& file,
-                      unsigned command, quintptr data, int cancelFd)
+                      unsigned command, quintptr data, const sys::Cancel* cancel)
 {
     using zelmohelp::Delivery;
 
@@ -301,7 +287,7 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
         const QString found = findHelpFile(name, settings.fileFolders);
         request.file = found.isEmpty() ? name : found;
         const Delivery delivery = zelmohelp::sendRequest(
-            settings.serverName, request, QDeadlineTimer(settings.answerTimeoutMs), cancelFd);
+            settings.serverName, request, QDeadlineTimer(settings.answerTimeoutMs), cancel);
         return delivery != Delivery::Refused;
     }
     case HELP_CONTENTS:
@@ -324,7 +310,7 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
         return false;
 
     Delivery delivery = zelmohelp::sendRequest(settings.serverName, request,
-                                               QDeadlineTimer(settings.answerTimeoutMs), cancelFd);
+                                               QDeadlineTimer(settings.answerTimeoutMs), cancel);
     if (delivery != Delivery::NoViewer)
         return delivery == Delivery::Accepted;
 
@@ -336,10 +322,13 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
     const QDeadlineTimer started(settings.startTimeoutMs);
     do {
         // 50 ms, or less when the wait is cut short.
-        pollfd cancel{cancelFd, POLLIN, 0};
-        if (::poll(&cancel, cancelFd >= 0 ? 1 : 0, 50) > 0) return false;
+        if (cancel) {
+            if (cancel->wait(50)) return false;
+        } else {
+            QThread::msleep(50);
+        }
         delivery = zelmohelp::sendRequest(settings.serverName, request,
-                                          QDeadlineTimer(settings.answerTimeoutMs), cancelFd);
+                                          QDeadlineTimer(settings.answerTimeoutMs), cancel);
         if (delivery != Delivery::NoViewer)
             return delivery == Delivery::Accepted;
     } while (!started.hasExpired());

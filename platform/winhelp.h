@@ -14,6 +14,10 @@
 
 class QWidget;
 
+namespace sys {
+class Cancel;
+}
+
 namespace rtl {
 
 // Command numbers of help requests.
@@ -71,9 +75,9 @@ HelpViewerSettings defaultHelpViewerSettings();
 // What the default handler does, with the settings given: finds the file,
 // starts the viewer if none runs (never for HELP_QUIT) and sends the request.
 // Waits for the viewer's answer, up to the settings' limits, or until
-// cancelFd (when not -1) becomes readable.
+// `cancel` (when given) is raised.
 bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& file,
-                      unsigned command, quintptr data, int cancelFd = -1);
+                      unsigned command, quintptr data, const sys::Cancel* cancel = nullptr);
 
 // The same without waiting: the request goes to sendToHelpViewer on the help
 // thread, after those before it. False only when it cannot be sent at all

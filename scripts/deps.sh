@@ -17,7 +17,7 @@ if [ "$role" = win ]; then
     packages=(build-essential cmake ninja-build qt6-base-dev dpkg-dev python3
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine fonts-wine nsis
         fonts-dejavu-core fonts-liberation xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng
-        unzip file)
+        zip unzip file)
 fi
 if [ "$role" = test ]; then
     # Window managers and compositors the desktop tests run the program under.

@@ -16,6 +16,15 @@
 
 namespace sys {
 
+const char* const kExecutableSuffix = "";
+
+std::vector<std::string> uiFontFamilies()
+{
+    // Liberation Sans and Arimo keep the metrics of the classic dialog font
+    // the layouts were drawn for; DejaVu Sans is on every desktop.
+    return {"Liberation Sans", "Arimo", "DejaVu Sans"};
+}
+
 bool openWebPage(QWidget*, const QUrl& url)
 {
     // The desktop service launches the browser directly, with the address as

@@ -7,13 +7,14 @@
 
 namespace vcl {
 
-bool ChooseDisplay(const char*)
+bool ChooseDisplay(const char*, int&, char**&)
 {
     return true;
 }
 
-void ForgetDisplayChoice()
+void EndAtOnceWhenDisplayLost()
 {
+    // The desktop of a Windows session does not go away under a program.
 }
 
 } // namespace vcl

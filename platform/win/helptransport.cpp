@@ -7,8 +7,8 @@
 // other end runs as the same user.
 #include "help/helpprotocol.h"
 #include "help/helptransport.h"
+#include "platform/system.h"
 
-#include <QLocalSocket>
 
 #include <algorithm>
 #include <memory>
@@ -169,10 +169,10 @@ ListenLock::~ListenLock()
     ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-bool peerIsSameUser(const QLocalSocket& socket)
+bool peerIsSameUser(qintptr socketDescriptor)
 {
     ULONG pid = 0;
-    const auto pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
+    const auto pipe = reinterpret_cast<HANDLE>(socketDescriptor);
     return pipe && ::GetNamedPipeClientProcessId(pipe, &pid) && processIsOurs(pid);
 }
 

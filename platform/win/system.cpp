@@ -14,6 +14,15 @@
 
 namespace sys {
 
+const char* const kExecutableSuffix = ".exe";
+
+std::vector<std::string> uiFontFamilies()
+{
+    // Windows' own outline version of the classic dialog font, then Arial,
+    // whose metrics Liberation Sans keeps; the last two where Wine runs.
+    return {"Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans"};
+}
+
 bool openWebPage(QWidget* owner, const QUrl& url)
 {
     // The shell's own "open", as any Windows program opens a link: the user's

@@ -42,6 +42,12 @@ std::optional<QMargins> frameExtents(QWidget* window, bool)
     return handle->frameMargins();
 }
 
+void activate(QWidget* window)
+{
+    // Within the program that has the foreground, Windows hands it on.
+    window->activateWindow();
+}
+
 void watchFrameExtents(std::function<void(WId)>)
 {
     // The frame never arrives late on Windows.

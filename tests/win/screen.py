@@ -56,28 +56,50 @@ def colour(shot, x, y, w, h):
     return "green" if green > red else "red"
 
 
+def numbers(shot, x, y, w, h):
+    """The whole numbers in the box, left to right, with their left and
+    right edges in screen pixels."""
+    with tempfile.TemporaryDirectory() as tmp:
+        png = str(Path(tmp) / "box.png")
+        crop(shot, x, y, w, h, png)
+        tsv = subprocess.run(["tesseract", png, "-", "--psm", "11", "-c", "tessedit_char_whitelist=0123456789",
+                              "tsv"], check=True, capture_output=True, text=True).stdout
+    found = []
+    for line in tsv.splitlines()[1:]:
+        cols = line.split("\t")
+        if len(cols) == 12 and re.fullmatch(r"\d+", cols[11].strip()):
+            # Back from the enlarged picture with its 20-pixel border.
+            left = x + (int(cols[6]) - 20) // 4
+            right = left + int(cols[8]) // 4
+            found.append((left, right, int(cols[11])))
+    return sorted(found)
+
+
 def answer(shot, x, y):
     # Two terms: numerators at client top 20, the sign at 39, denominators
-    # at 59, all left of the "=" at 354.
-    numerators = [int(v) for v in text(shot, x + 10, y + 18, 60, 22, "0123456789").split()] + \
-                 [int(v) for v in text(shot, x + 80, y + 18, 60, 22, "0123456789").split()]
-    denominators = [int(v) for v in text(shot, x + 10, y + 57, 60, 22, "0123456789").split()] + \
-                   [int(v) for v in text(shot, x + 80, y + 57, 60, 22, "0123456789").split()]
-    sign = text(shot, x + 50, y + 37, 40, 22, "+-*/x:")
-    if len(numerators) != 2 or len(denominators) != 2 or len(sign) != 1:
-        raise SystemExit(f"unreadable exercise: {numerators} {sign!r} {denominators}")
-    a = Fraction(numerators[0], denominators[0])
-    b = Fraction(numerators[1], denominators[1])
-    result = {"+": a + b, "-": a - b, "*": a * b, "x": a * b, "/": a / b, ":": a / b}[sign]
-    print(f"{numerators[0]}/{denominators[0]} {sign} {numerators[1]}/{denominators[1]}", file=sys.stderr)
+    # at 59, all left of the answer fields.
+    top = numbers(shot, x, y + 17, 300, 24)[:2]
+    bottom = numbers(shot, x, y + 56, 300, 24)[:2]
+    if len(top) != 2 or len(bottom) != 2:
+        raise SystemExit(f"unreadable exercise: {top} {bottom}")
+    # The sign stands between the two fractions.
+    left = max(top[0][1], bottom[0][1]) + 1
+    right = min(top[1][0], bottom[1][0]) - 1
+    sign = text(shot, left, y + 36, max(right - left, 4), 22, "+-*/:").replace(" ", "")
+    if len(sign) != 1:
+        raise SystemExit(f"unreadable sign between the fractions: {sign!r}")
+    a = Fraction(top[0][2], bottom[0][2])
+    b = Fraction(top[1][2], bottom[1][2])
+    result = {"+": a + b, "-": a - b, "*": a * b, "/": a / b, ":": a / b}[sign]
+    print(f"{top[0][2]}/{bottom[0][2]} {sign} {top[1][2]}/{bottom[1][2]}", file=sys.stderr)
     return f"{result.numerator} {result.denominator}"
 
 
 if __name__ == "__main__":
-    what, shot, *numbers = sys.argv[1:]
+    what, shot, *args = sys.argv[1:]
     if what == "text":
-        print(text(shot, *map(int, numbers[:4]), *(numbers[4:5] or [None])))
+        print(text(shot, *map(int, args[:4]), *(args[4:5] or [None])))
     elif what == "colour":
-        print(colour(shot, *map(int, numbers)))
+        print(colour(shot, *map(int, args)))
     elif what == "answer":
-        print(answer(shot, *map(int, numbers)))
+        print(answer(shot, *map(int, args)))

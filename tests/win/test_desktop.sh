@@ -113,8 +113,12 @@ verdict() { # the colour of "RICHTIG"/"FALSCH"
     shot read
     python3 "$here/screen.py" colour "$shots/read.png" $((c[0] + 315)) $((c[1] + 108)) 120 34
 }
-score_is() { # the score panel of the status bar
-    [ "$(read_text "$exercise_title" 0 155 150 19)" = "$1" ]
+score_is() { # right, checked, percent: "1 von 2 gleich 50%" in the status bar
+    local seen
+    seen=$(read_text "$exercise_title" 0 155 112 19)
+    # OCR may take "%" for a degree sign; the words and numbers must match.
+    [[ $seen =~ ^([0-9]+)\ von\ ([0-9]+)\ gleich\ ([0-9]+) ]] &&
+        [ "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]}" = "$1 $2 $3" ]
 }
 
 main_title="Zelmo 1.1"
@@ -154,7 +158,7 @@ keys Tab
 type_text 1
 keys Return
 wait_for "the verdict FALSCH in red" test "$(verdict)" = red
-wait_for "the score 0 von 1" score_is "0 von 1 gleich 0%"
+wait_for "the score 0 von 1 gleich 0%" score_is 0 1 0
 shot falsch
 keys Return
 wait_for "the next exercise" test "$(verdict)" = none
@@ -171,7 +175,7 @@ keys Tab
 type_text "$denominator"
 keys Return
 wait_for "the verdict RICHTIG in green" test "$(verdict)" = green
-wait_for "the score 1 von 2" score_is "1 von 2 gleich 50%"
+wait_for "the score 1 von 2 gleich 50%" score_is 1 2 50
 shot richtig
 
 keys alt+a

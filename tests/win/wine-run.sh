@@ -8,6 +8,7 @@
 # display driver, no dialogs, no desktop entries in the user's home.
 #
 # Usage: wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
+#        wine-run.sh PREFIX --init       (only makes the prefix)
 set -euo pipefail
 prefix=$1
 shift
@@ -35,6 +36,7 @@ mkdir -p "$(dirname "$prefix")"
         touch "$prefix/.zelmo-ready"
     fi
 } 9>"$prefix.lock"
+[ "${1:-}" = --init ] && exit 0
 
 # Wine hands the program Qt's variables (QT_*) only under the names WINEQT_*.
 while IFS= read -r var; do

@@ -1,19 +1,26 @@
 // SPDX-FileCopyrightText: 2026 The Zelmo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The sending side of the help protocol: one connection to the viewer's local
-// socket, written with plain POSIX calls so that the program itself does not
-// load Qt's network module and the libraries it pulls in.
+// The help transport on Linux and other POSIX systems: the viewer listens on
+// a local socket in the user's private run-time folder (QLocalServer); the
+// program writes its request with plain POSIX calls, so that it does not load
+// Qt's network module and the libraries it pulls in, and both sides make
+// sure that the other end runs as the same user.
 #include "help/helpprotocol.h"
+#include "help/helptransport.h"
+#include "platform/system.h"
 
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -38,9 +45,10 @@ private:
 };
 
 // Waits until the socket is ready for `events`; false when the deadline
-// passes first or the cancel descriptor becomes readable.
-bool waitFor(int fd, short events, const QDeadlineTimer& deadline, int cancelFd)
+// passes first or the cancel is raised.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline, const sys::Cancel* cancel)
 {
+    const int cancelFd = cancel ? int(cancel->handle()) : -1;
     for (;;) {
         const qint64 left = deadline.remainingTime();
         if (left == 0) return false;
@@ -51,9 +59,30 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline, int cancelFd)
     }
 }
 
+// The user at the other end of a connected local socket is this process's.
+bool peerIsUs(int fd)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+}
+
 } // namespace
 
-Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline, int cancelFd)
+QString serverName()
+{
+    // Where the platform offers a private run-time folder the socket goes
+    // there, out of other users' reach; the user id in the name keeps users
+    // apart where it does not.
+    const QString name = QStringLiteral("zelmo-help-%1").arg(::getuid());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
+        return runtime + QLatin1Char('/') + name;
+    return name; // QLocalServer puts it into the temporary folder
+}
+
+Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline,
+                     const sys::Cancel* cancel)
 {
     const QByteArray path = QFile::encodeName(socketPath(server));
     sockaddr_un address{};
@@ -68,10 +97,12 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
         if (errno != EAGAIN && errno != EINPROGRESS) return Delivery::NoViewer;
         int error = 0;
         socklen_t length = sizeof error;
-        if (!waitFor(socket.get(), POLLOUT, deadline, cancelFd) ||
+        if (!waitFor(socket.get(), POLLOUT, deadline, cancel) ||
             ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return Delivery::NoViewer;
     }
+    // A socket of that name made by another user is not our viewer.
+    if (!peerIsUs(socket.get())) return Delivery::Refused;
 
     const QByteArray bytes = encodeRequest(request);
     qsizetype sent = 0;
@@ -82,7 +113,7 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
-            if (!waitFor(socket.get(), POLLOUT, deadline, cancelFd)) return Delivery::Refused;
+            if (!waitFor(socket.get(), POLLOUT, deadline, cancel)) return Delivery::Refused;
         } else {
             return Delivery::Refused;
         }
@@ -98,11 +129,37 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
             break; // the viewer closed the connection
         } else if (errno == EINTR) {
             continue;
-        } else if (errno != EAGAIN || !waitFor(socket.get(), POLLIN, deadline, cancelFd)) {
+        } else if (errno != EAGAIN || !waitFor(socket.get(), POLLIN, deadline, cancel)) {
             break;
         }
     }
     return answer == kAnswerOk ? Delivery::Accepted : Delivery::Refused;
+}
+
+ListenLock::ListenLock(const QString& server, int waitMs)
+{
+    const int fd = ::open(QFile::encodeName(listenLockPath(server)).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    const QDeadlineTimer deadline(waitMs);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+            ::close(fd);
+            return;
+        }
+        QThread::msleep(10);
+    }
+    handle_ = fd;
+}
+
+ListenLock::~ListenLock()
+{
+    if (held()) ::close(int(handle_));
+}
+
+bool peerIsSameUser(qintptr socketDescriptor)
+{
+    return peerIsUs(int(socketDescriptor));
 }
 
 } // namespace zelmohelp
