@@ -31,6 +31,7 @@ VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "LegalCopyright" "© 2026 Die Zelmo-Entwickler, GPL-3.0-or-later"
 
 Var AllUsers
+Var UnForCurrentUser
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -113,9 +114,11 @@ Function un.onInit
     ; The installation for the current user is the one whose key names
     ; this folder; any other was made for all users.
     SetShellVarContext all
+    StrCpy $UnForCurrentUser 0
     ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 == $INSTDIR
         SetShellVarContext current
+        StrCpy $UnForCurrentUser 1
     ${EndIf}
 FunctionEnd
 
@@ -130,5 +133,10 @@ Section "Uninstall"
     RMDir /r "$INSTDIR\Lizenzen"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
+    ; The folder for the user's programs, where the installer made it and
+    ; nothing else lives there.
+    ${If} $UnForCurrentUser == 1
+        RMDir "$LOCALAPPDATA\Programs"
+    ${EndIf}
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd

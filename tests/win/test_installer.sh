@@ -121,7 +121,7 @@ round() { # mode: CurrentUser|AllUsers, the folder, the Start menu, the registry
     # The uninstaller goes on from a copy of itself; it is done when Wine is.
     timeout 120 wineserver -w
     after=$(snapshot)
-    [ "$before" = "$after" ] || fail "$mode: left behind: $(diff <(echo "$before") <(echo "$after") | sed -n 's/^> //p' | head)"
+    [ "$before" = "$after" ] || fail "$mode: not as before: $(diff <(echo "$before") <(echo "$after") | grep "^[<>]" | head)"
     ! wine reg query "$root\\$key" >/dev/null 2>&1 || fail "$mode: the uninstall entry is still there"
     log "$mode: uninstalled, nothing left"
 }
