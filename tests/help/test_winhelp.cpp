@@ -25,6 +25,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,8 @@ class TestWinHelp : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: it needs the help thread not made yet.
+    void requestWithoutHelpThreadIsNotOnItsWay();
     void findsFileIgnoringCase_data();
     void findsFileIgnoringCase();
     void firstFolderWinsAndExactNameFirst();
@@ -263,6 +266,43 @@ private:
     QTemporaryDir serverDir_;
     std::vector<std::unique_ptr<QProcess>> viewers_; // stopped after each test
 };
+
+// Where the help thread cannot be made (here: no descriptor left for its
+// pipe), a request is not on its way, and WinHelpA must not say it is.
+void TestWinHelp::requestWithoutHelpThreadIsNotOnItsWay()
+{
+    RecordingSettings s;
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    std::vector<int> filler;
+    auto restore = qScopeGuard([&] {
+        for (int fd : filler) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &before);
+    });
+    // Every descriptor below a limit just above those now open is taken.
+    int highest = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        highest = std::max(highest, fd.fileName().toInt());
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(highest + 8);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+    QCOMPARE(errno, EMFILE);
+
+    QVERIFY(!rtl::postToHelpViewer(s.settings, "zelmo.hlp", rtl::HELP_CONTENTS, 0));
+    {
+        const rtl::HelpRequestChain chain;
+        QVERIFY(!rtl::postToHelpViewer(s.settings, "zelmo.hlp", rtl::HELP_CONTENTS, 0));
+    }
+    restore.dismiss();
+    for (int fd : filler) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    // With descriptors to spare again, the thread is made and carries it;
+    // the end waits for it.
+    QVERIFY(rtl::postToHelpViewer(s.settings, "zelmo.hlp", rtl::HELP_CONTENTS, 0));
+    QVERIFY(rtl::postToHelpViewer(s.settings, "zelmo.hlp", rtl::HELP_QUIT, 0));
+    QCOMPARE(s.started.size(), 3);
+}
 
 void TestWinHelp::findsFileIgnoringCase_data()
 {
