@@ -92,10 +92,8 @@ bool HelpServer::listen(const QString& name)
 HelpOutcome HelpServer::handle(const Request& incoming, pid_t from)
 {
     Request request = incoming;
-    if (request.command & kByHand) {
-        request.command &= ~kByHand;
-        kept_ = true;
-    }
+    const bool byHand = (request.command & kByHand) != 0;
+    request.command &= ~kByHand;
     if (request.command == kQuit) {
         // A program that never asked for help may say so too; it ends nothing.
         const bool left = forget(from);
@@ -109,6 +107,8 @@ HelpOutcome HelpServer::handle(const Request& incoming, pid_t from)
     const HelpOutcome outcome = controller_.handle(request);
     if (outcome.accepted) {
         count(from);
+        // A file opened by hand keeps its window until the user closes it.
+        kept_ = kept_ || byHand;
         window_.present(controller_.document(), outcome);
     }
     if (dropGone()) endIfUnused();
