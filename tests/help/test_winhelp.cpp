@@ -27,6 +27,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -252,6 +253,7 @@ private slots:
     void requestsNeverWaitForTheViewer();
     void jumpOnlyAfterAcceptedContents_data();
     void jumpOnlyAfterAcceptedContents();
+    void processMarks();
     void anotherUserIsShutOut_data();
     void anotherUserIsShutOut();
     void anotherUsersPeerIsRefused();
@@ -615,6 +617,35 @@ void TestWinHelp::jumpOnlyAfterAcceptedContents()
     QTimer::singleShot(0, [&] { quitSent = rtl::postToHelpViewer(s.settings, "Zelmo.hlp", rtl::HELP_QUIT, 0); });
     QTRY_VERIFY(quitSent);
     QTRY_COMPARE(fake.commands, sent);
+}
+
+// How the viewer tells that a program it serves is gone: a running process
+// keeps its mark, an ended one has none, nor has one that only waits to be
+// reaped; a later process given the same id would have another start time.
+void TestWinHelp::processMarks()
+{
+    const std::optional<quint64> self = posix::processMark(::getpid());
+    QVERIFY(self.has_value());
+    QCOMPARE(posix::processMark(::getpid()), self);
+
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(sleeper.waitForStarted(10000));
+    const pid_t pid = pid_t(sleeper.processId());
+    const std::optional<quint64> mark = posix::processMark(pid);
+    QVERIFY(mark.has_value());
+    QVERIFY(*mark >= *self); // started after this test
+    sleeper.kill();
+    QVERIFY(sleeper.waitForFinished(10000));
+    QVERIFY(!posix::processMark(pid).has_value());
+
+    // A child that ended but was not reaped yet counts as gone.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    QVERIFY(child > 0);
+    auto reap = qScopeGuard([child] { ::waitpid(child, nullptr, 0); });
+    QTRY_VERIFY(!posix::processMark(child).has_value());
+    QVERIFY(::kill(child, 0) == 0); // the system still knows it
 }
 
 void TestWinHelp::anotherUserIsShutOut_data()
