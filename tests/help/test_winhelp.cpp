@@ -665,7 +665,7 @@ void TestWinHelp::anotherUserIsShutOut()
     QFETCH(QString, runtime);
     const Nobody nobody;
     if (!nobody.available)
-        QSKIP("acting as another user (nobody) needs root; the test command runs as root");
+        QSKIP("acting as another user needs root and the user nobody with the group nogroup; the test command runs as root");
 
     QTemporaryDir base;
     QVERIFY(QFile::setPermissions(base.path(), kReadable));
@@ -731,7 +731,7 @@ void TestWinHelp::anotherUsersPeerIsRefused()
 {
     const Nobody nobody;
     if (!nobody.available)
-        QSKIP("acting as another user (nobody) needs root; the test command runs as root");
+        QSKIP("acting as another user needs root and the user nobody with the group nogroup; the test command runs as root");
 
     QTemporaryDir base;
     QVERIFY(QFile::setPermissions(base.path(), kReadable));
