@@ -42,6 +42,10 @@ add_library(zelmo_system STATIC
     help/helptransport.h
     platform/${ZELMO_SYSTEM}/helptransport.cpp
 )
+if(NOT WIN32)
+    # Who is at the other end of a socket, and whether a process still runs.
+    target_sources(zelmo_system PRIVATE platform/posix/peer.cpp platform/posix/peer.h)
+endif()
 target_link_libraries(zelmo_system PUBLIC zelmo_options Qt6::Gui)
 
 add_subdirectory(help)

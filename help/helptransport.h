@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The viewer's side of the help transport where it differs between systems:
-// the lock around asking and listening, and who is at the other end of a
-// connection. Each system defines these in its folder under platform/.
+// the lock around asking and listening, who is at the other end of a
+// connection, and whether a program that asked is still running. Each system defines these in its folder under platform/.
 #pragma once
 
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace zelmohelp {
 
@@ -29,8 +31,19 @@ private:
     qintptr handle_ = -1;
 };
 
-// True when the process at the other end of the connection (a local
-// socket's descriptor) runs as the same user as this one: only the user's own program may ask us to open files.
-bool peerIsSameUser(qintptr socketDescriptor);
+// Who is at the other end of a connection (a local socket's descriptor), as
+// the system tells: whether it runs as the same user as this process, and
+// its process id (0 where the system does not tell). Nothing when the
+// system cannot tell at all.
+struct Peer {
+    bool sameUser = false;
+    qint64 pid = 0;
+};
+std::optional<Peer> peerOf(qintptr socketDescriptor);
+
+// A mark of the running process with this id that tells it apart from a
+// later process given the same id (its start time); nothing when no such
+// process runs.
+std::optional<quint64> processMark(qint64 pid);
 
 } // namespace zelmohelp

@@ -48,6 +48,9 @@ public:
     Cancel(const Cancel&) = delete;
     Cancel& operator=(const Cancel&) = delete;
 
+    // Makes what the system waits on; false when the system has nothing
+    // left to make it with. Until then a wait is never cut short.
+    bool open();
     // Cuts every wait short until cleared.
     void raise();
     void clear();

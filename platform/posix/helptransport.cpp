@@ -10,18 +10,23 @@
 #include "help/helptransport.h"
 #include "platform/system.h"
 
+#include "platform/posix/peer.h"
+
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -59,26 +64,38 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline, const sys::Ca
     }
 }
 
-// The user at the other end of a connected local socket is this process's.
-bool peerIsUs(int fd)
-{
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
-}
-
 } // namespace
 
 QString serverName()
 {
-    // Where the platform offers a private run-time folder the socket goes
-    // there, out of other users' reach; the user id in the name keeps users
-    // apart where it does not.
-    const QString name = QStringLiteral("zelmo-help-%1").arg(::getuid());
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
-        return runtime + QLatin1Char('/') + name;
-    return name; // QLocalServer puts it into the temporary folder
+    const QString folder = privateFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/zelmo-help");
+}
+
+QString privateFolder()
+{
+    // Qt warns on stderr each time it falls back from a missing run-time
+    // folder, so the answer is kept while the places it depends on stay.
+    static std::mutex mutex;
+    static QString key;
+    static QString folder;
+    const QString now = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('\n') + QDir::tempPath()
+                        + QLatin1Char('\n') + QDir::homePath();
+    const std::lock_guard lock(mutex);
+    if (now == key && posix::isPrivateFolder(folder)) return folder;
+    key = now;
+    // Qt makes the folder where it is missing and checks its owner and rights.
+    folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (posix::isPrivateFolder(folder)) return folder;
+    // Without XDG_RUNTIME_DIR that folder is a fixed name in the shared
+    // temporary folder, which another user may have made first.
+    folder.clear();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache) || !QDir().mkpath(cache)) return {};
+    const QString own = cache + QStringLiteral("/zelmo");
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (posix::isPrivateFolder(own)) folder = own;
+    return folder;
 }
 
 Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline,
@@ -101,8 +118,9 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
             ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return Delivery::NoViewer;
     }
-    // A socket of that name made by another user is not our viewer.
-    if (!peerIsUs(socket.get())) return Delivery::Refused;
+    // Requests name files of ours: they go to a viewer of the same user only.
+    const std::optional<posix::Peer> peer = posix::peerOf(socket.get());
+    if (!peer || peer->uid != ::geteuid()) return Delivery::Refused;
 
     const QByteArray bytes = encodeRequest(request);
     qsizetype sent = 0;
@@ -157,9 +175,16 @@ ListenLock::~ListenLock()
     if (held()) ::close(int(handle_));
 }
 
-bool peerIsSameUser(qintptr socketDescriptor)
+std::optional<Peer> peerOf(qintptr socketDescriptor)
 {
-    return peerIsUs(int(socketDescriptor));
+    const std::optional<posix::Peer> peer = posix::peerOf(int(socketDescriptor));
+    if (!peer) return std::nullopt;
+    return Peer{peer->uid == ::geteuid(), qint64(peer->pid)};
+}
+
+std::optional<quint64> processMark(qint64 pid)
+{
+    return posix::processMark(pid_t(pid));
 }
 
 } // namespace zelmohelp

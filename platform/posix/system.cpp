@@ -32,15 +32,18 @@ bool openWebPage(QWidget*, const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-Cancel::Cancel()
+Cancel::Cancel() = default;
+
+bool Cancel::open()
 {
     // A pipe: raising writes a byte, which keeps the read end readable for
     // every poll until cleared.
+    if (handles_[0] >= 0) return true;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        handles_[0] = fds[0];
-        handles_[1] = fds[1];
-    }
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    handles_[0] = fds[0];
+    handles_[1] = fds[1];
+    return true;
 }
 
 Cancel::~Cancel()
@@ -51,12 +54,14 @@ Cancel::~Cancel()
 
 void Cancel::raise()
 {
+    if (handles_[1] < 0) return;
     const char byte = 0;
     [[maybe_unused]] const ssize_t n = ::write(int(handles_[1]), &byte, 1);
 }
 
 void Cancel::clear()
 {
+    if (handles_[0] < 0) return;
     char buffer[16];
     while (::read(int(handles_[0]), buffer, sizeof buffer) > 0) {
     }
@@ -64,6 +69,7 @@ void Cancel::clear()
 
 bool Cancel::wait(int ms) const
 {
+    // poll ignores a negative descriptor and only waits.
     pollfd p{int(handles_[0]), POLLIN, 0};
     for (;;) {
         const int r = ::poll(&p, 1, ms);

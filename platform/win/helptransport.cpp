@@ -73,10 +73,11 @@ std::wstring pipePath(const QString& server)
 bool finish(HANDLE pipe, OVERLAPPED& overlapped, DWORD& done, const QDeadlineTimer& deadline,
             const sys::Cancel* cancel)
 {
-    const HANDLE waits[2] = {overlapped.hEvent, cancel ? reinterpret_cast<HANDLE>(cancel->handle()) : nullptr};
+    const bool cancellable = cancel && cancel->handle() != -1;
+    const HANDLE waits[2] = {overlapped.hEvent, cancellable ? reinterpret_cast<HANDLE>(cancel->handle()) : nullptr};
     const qint64 left = deadline.remainingTime();
     const DWORD timeout = left < 0 ? INFINITE : DWORD(left);
-    if (::WaitForMultipleObjects(cancel ? 2 : 1, waits, FALSE, timeout) != WAIT_OBJECT_0) {
+    if (::WaitForMultipleObjects(cancellable ? 2 : 1, waits, FALSE, timeout) != WAIT_OBJECT_0) {
         ::CancelIoEx(pipe, &overlapped);
         ::GetOverlappedResult(pipe, &overlapped, &done, TRUE);
         return false;
@@ -169,11 +170,23 @@ ListenLock::~ListenLock()
     ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-bool peerIsSameUser(qintptr socketDescriptor)
+std::optional<Peer> peerOf(qintptr socketDescriptor)
 {
     ULONG pid = 0;
     const auto pipe = reinterpret_cast<HANDLE>(socketDescriptor);
-    return pipe && ::GetNamedPipeClientProcessId(pipe, &pid) && processIsOurs(pid);
+    if (!pipe || !::GetNamedPipeClientProcessId(pipe, &pid)) return std::nullopt;
+    return Peer{processIsOurs(pid), qint64(pid)};
+}
+
+std::optional<quint64> processMark(qint64 pid)
+{
+    const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid)));
+    if (!process) return std::nullopt;
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process.get(), &code) || code != STILL_ACTIVE) return std::nullopt;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!::GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) return quint64(0);
+    return (quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
 } // namespace zelmohelp

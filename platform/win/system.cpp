@@ -38,29 +38,39 @@ bool openWebPage(QWidget* owner, const QUrl& url)
     return result > 32;
 }
 
-Cancel::Cancel()
+Cancel::Cancel() = default;
+
+bool Cancel::open()
 {
     // Manual reset: once raised, every wait sees it until cleared.
-    handles_[0] = reinterpret_cast<std::intptr_t>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (handles_[0] != -1) return true;
+    const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!event) return false;
+    handles_[0] = reinterpret_cast<std::intptr_t>(event);
+    return true;
 }
 
 Cancel::~Cancel()
 {
-    if (handles_[0]) ::CloseHandle(reinterpret_cast<HANDLE>(handles_[0]));
+    if (handles_[0] != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handles_[0]));
 }
 
 void Cancel::raise()
 {
-    ::SetEvent(reinterpret_cast<HANDLE>(handles_[0]));
+    if (handles_[0] != -1) ::SetEvent(reinterpret_cast<HANDLE>(handles_[0]));
 }
 
 void Cancel::clear()
 {
-    ::ResetEvent(reinterpret_cast<HANDLE>(handles_[0]));
+    if (handles_[0] != -1) ::ResetEvent(reinterpret_cast<HANDLE>(handles_[0]));
 }
 
 bool Cancel::wait(int ms) const
 {
+    if (handles_[0] == -1) {
+        ::Sleep(DWORD(ms));
+        return false;
+    }
     return ::WaitForSingleObject(reinterpret_cast<HANDLE>(handles_[0]), DWORD(ms)) == WAIT_OBJECT_0;
 }
 

@@ -3,7 +3,8 @@
 
 // The help transport on Windows: requests through the named pipe to the real
 // viewer's server and back, one viewer per name, the lock around asking and
-// listening, the peer check, and a wait cut short at the end of a run.
+// listening, the peer check, the marks of running programs, and a wait cut
+// short at the end of a run.
 #include "help/helpcontroller.h"
 #include "help/helpprotocol.h"
 #include "help/helpserver.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QUuid>
 #include <QtTest>
 
@@ -140,7 +142,23 @@ private slots:
         QVERIFY(server.waitForNewConnection(5000));
         QLocalSocket* accepted = server.nextPendingConnection();
         QVERIFY(accepted);
-        QVERIFY(peerIsSameUser(*accepted));
+        const std::optional<Peer> peer = peerOf(accepted->socketDescriptor());
+        QVERIFY(peer);
+        QVERIFY(peer->sameUser);
+        QCOMPARE(peer->pid, QCoreApplication::applicationPid());
+    }
+
+    // The viewer counts the programs that asked by their process and its
+    // start, and notices one that is gone.
+    void aProgramThatEndedHasNoMark()
+    {
+        QVERIFY(processMark(QCoreApplication::applicationPid()));
+        QProcess child;
+        child.start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("exit")});
+        QVERIFY(child.waitForStarted(20000));
+        const qint64 pid = child.processId();
+        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(!processMark(pid));
     }
 
     // A viewer that takes the connection and never answers holds the request
@@ -153,6 +171,7 @@ private slots:
         QCOMPARE(int(sendFromThread(name, {QStringLiteral("-"), kContents, {}}, 500)), int(Delivery::Refused));
 
         sys::Cancel cancel;
+        QVERIFY(cancel.open());
         QTimer::singleShot(200, [&cancel] { cancel.raise(); });
         QElapsedTimer clock;
         clock.start();
