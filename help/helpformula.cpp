@@ -12,7 +12,6 @@
 #include <QPalette>
 #include <QRegularExpression>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
@@ -414,7 +413,8 @@ void ListMarks::draw(QPainter* painter, const QTextDocument* document, const QCo
         const qreal left = origin.x() + line.naturalTextRect().left();
         const qreal baseline = origin.y() + line.y() + line.ascent();
 
-        const QFont font = QTextCursor(block).charFormat().font().resolve(document->defaultFont());
+        // The item's own font, not that of its first word, which may be bold.
+        const QFont font = block.charFormat().font().resolve(document->defaultFont());
         const QFontMetricsF fm(font);
         const qreal space = fm.horizontalAdvance(QLatin1Char(' '));
         const auto style = QTextListFormat::Style(list->format().intProperty(kMarkStyle));

@@ -235,7 +235,7 @@ void TestHelpViewer::topics_data()
     QTest::newRow("Primfaktoren") << "Primfaktoren" << "Primfaktoren" << "Zerlegung in Primfaktoren";
     QTest::newRow("vorb_add") << "vorb_add" << "vorb_add" << "Addition und Subtraktion";
     QTest::newRow("vorb_mul") << "vorb_mul" << "vorb_mul" << "Multiplikation und Division";
-    QTest::newRow("vorb_gem") << "vorb_gem" << "vorb_gem" << "Vermischte Aufgaben";
+    QTest::newRow("vorb_gem") << "vorb_gem" << "vorb_gem" << "Vermischtes";
     QTest::newRow("test_add") << "test_add" << "test_add" << "Das Übungsfenster";
     // Topic names ignore letter case, as they always did.
     QTest::newRow("other case") << "PRIMFAKTOREN" << "Primfaktoren" << "Zerlegung in Primfaktoren";
@@ -423,7 +423,7 @@ void TestHelpViewer::windowHistory()
     present(jumpTo(kHelpFile, QStringLiteral("vorb_add")));
     present(contextOf(kHelpFile, QStringLiteral("3")));
     QCOMPARE(window.currentPage(), QStringLiteral("Primfaktoren"));
-    QVERIFY(window.browser()->toPlainText().contains(QStringLiteral("360 = 2 x 2 x 2 x 3 x 3 x 5")));
+    QVERIFY(window.browser()->toPlainText().contains(QStringLiteral("360 = 2 · 2 · 2 · 3 · 3 · 5")));
 
     window.back();
     QCOMPARE(window.currentPage(), QStringLiteral("vorb_add"));
