@@ -403,12 +403,15 @@ void ListMarks::draw(QPainter* painter, const QTextDocument* document, const QCo
     painter->setPen(colour);
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QTextList* list = block.textList();
-        const QTextLayout* layout = block.layout();
-        if (!list || !list->format().hasProperty(kMarkStyle) || !block.isVisible() || layout->lineCount() == 0)
+        if (!list || !list->format().hasProperty(kMarkStyle) || !block.isVisible())
             continue;
         // The first line's start and baseline, in the document's coordinates
-        // (the block's rectangle starts where its layout is placed).
+        // (the block's rectangle starts where its layout is placed; asking
+        // for it lays the block out).
         const QPointF origin = documentLayout->blockBoundingRect(block).topLeft();
+        const QTextLayout* layout = block.layout();
+        if (layout->lineCount() == 0)
+            continue;
         const QTextLine line = layout->lineAt(0);
         const qreal left = origin.x() + line.naturalTextRect().left();
         const qreal baseline = origin.y() + line.y() + line.ascent();

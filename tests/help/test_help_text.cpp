@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <cstdint>
@@ -354,6 +356,7 @@ private slots:
 
     void pagesDrawEveryFractionAndKeepTheirLinks();
     void fractionsReadAsText();
+    void formulasKeepToOneLine();
     void escapeClosesTheViewer();
 
 private:
@@ -817,6 +820,46 @@ void TestHelpText::fractionsReadAsText()
     QCOMPARE(end, at + 3);
     text->setCursorPosition(at + 7); // inside "1/3": to the end of that fraction
     QCOMPARE(text->cursorPosition(), at + 9);
+}
+
+void TestHelpText::formulasKeepToOneLine()
+{
+    // The layout may break a line after any drawn fraction, even inside a
+    // formula marked not to wrap. In the window as it first opens no
+    // formula is cut in two: a long one stands on a line of its own.
+    HelpController controller;
+    HelpWindow window;
+    window.present(document_, controller.handle({kHelpFile, kContents, {}}));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(window.browser());
+    QVERIFY(page && page->textInterface());
+    QAccessibleTextInterface* text = page->textInterface();
+    QStringList faults;
+    for (const Section& section : sections(text_)) {
+        window.showPage(section.id);
+        const QString read = text->text(0, text->characterCount());
+        qsizetype from = 0;
+        for (const FormulaSpan& span : formulaSpans(section.body)) {
+            if (!tokenizeFormula(span.formula))
+                continue; // reported by everyCalculationIsRight
+            const qsizetype at = read.indexOf(span.formula, from);
+            if (at < 0) {
+                faults << section.id + QStringLiteral(": ") + span.formula + QStringLiteral(" not found");
+                continue;
+            }
+            from = at + span.formula.size();
+            text->setSelection(0, int(at), int(from));
+            const QTextCursor cursor = window.browser()->textCursor();
+            const QTextBlock block = window.browser()->document()->findBlock(cursor.selectionStart());
+            const QTextLayout* layout = block.layout();
+            const int first = layout->lineForTextPosition(cursor.selectionStart() - block.position()).lineNumber();
+            // The last character of the formula, not the position after it.
+            const int last = layout->lineForTextPosition(cursor.selectionEnd() - 1 - block.position()).lineNumber();
+            if (cursor.selectionEnd() > block.position() + block.length() || first != last)
+                faults << section.id + QStringLiteral(": ") + span.formula;
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TestHelpText::escapeClosesTheViewer()
