@@ -8,16 +8,17 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vcl {
 
 namespace {
-
-bool chosenHere = false;
 
 std::string env(const char* name)
 {
@@ -95,9 +96,33 @@ void noDisplay(const char* program)
                  program, tried.c_str(), tried.c_str());
 }
 
+// Puts "-platform <name>" after the program's name. The copy lives as long
+// as the program: Qt keeps the pointers it is given.
+void passPlatform(const char* name, int& argc, char**& argv)
+{
+    static std::vector<std::string> texts;
+    static std::vector<char*> pointers;
+    texts.assign({argc > 0 ? argv[0] : "", "-platform", name});
+    for (int i = 1; i < argc; ++i) texts.emplace_back(argv[i]);
+    pointers.clear();
+    for (std::string& t : texts) pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+    argc = static_cast<int>(texts.size());
+    argv = pointers.data();
+}
+
+extern "C" void endIfStillRunning()
+{
+    // A normal end has destroyed the Qt application before this runs.
+    if (!QCoreApplication::instance()) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 } // namespace
 
-bool ChooseDisplay(const char* program)
+bool ChooseDisplay(const char* program, int& argc, char**& argv)
 {
     const std::string forced = env("QT_QPA_PLATFORM");
     if (!forced.empty()) {
@@ -106,13 +131,11 @@ bool ChooseDisplay(const char* program)
         return false;
     }
     if (x11Reachable()) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        chosenHere = true;
+        passPlatform("xcb", argc, argv);
         return true;
     }
     if (waylandReachable()) {
-        setenv("QT_QPA_PLATFORM", "wayland", 1);
-        chosenHere = true;
+        passPlatform("wayland", argc, argv);
         std::fprintf(stderr,
                      "%s: Nur Wayland ohne X11: die Fenster stehen dort, wo der Compositor sie hinsetzt. "
                      "Wayland only, without X11: window positions cannot be kept.\n",
@@ -123,11 +146,12 @@ bool ChooseDisplay(const char* program)
     return false;
 }
 
-void ForgetDisplayChoice()
+void EndAtOnceWhenDisplayLost()
 {
-    if (!chosenHere) return;
-    unsetenv("QT_QPA_PLATFORM");
-    chosenHere = false;
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    std::atexit(endIfStillRunning);
 }
 
 } // namespace vcl
