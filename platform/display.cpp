@@ -9,6 +9,8 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,12 +148,37 @@ bool ChooseDisplay(const char* program, int& argc, char**& argv)
     return false;
 }
 
+namespace {
+
+QtMessageHandler earlierHandler = nullptr;
+
+bool x11Gone()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
+}
+
+// Between the broken connection and Qt's end, whatever still reaches for
+// the display complains (icons, shared memory, requests): the one line
+// that says what happened is enough.
+void quietWhenGone(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg && !message.startsWith(QLatin1String("The X11 connection broke")) && x11Gone()) return;
+    if (earlierHandler)
+        earlierHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
 void EndAtOnceWhenDisplayLost()
 {
     static bool registered = false;
     if (registered) return;
     registered = true;
     std::atexit(endIfStillRunning);
+    earlierHandler = qInstallMessageHandler(quietWhenGone);
 }
 
 } // namespace vcl
