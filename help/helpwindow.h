@@ -42,6 +42,7 @@ public slots:
 
 private:
     void render();
+    void fitToScreen();
     void followLink(const QUrl& url);
 
     HelpDocument document_;
