@@ -95,10 +95,29 @@ void noDisplay(const char* program)
                  program, tried.c_str(), tried.c_str());
 }
 
+// Qt speaks to assistive technology itself. A platform theme that draws
+// through GTK starts GTK, whose own bridge would register the program a
+// second time, as an application without windows; that bridge stays away
+// while the Qt application is made.
+// What the setting was before, given back to the programs we start.
+bool bridgeKeptAway = false;
+bool bridgeWasSet = false;
+std::string bridgeBefore;
+
+void keepGtkBridgeAway()
+{
+    if (bridgeKeptAway) return;
+    bridgeWasSet = std::getenv("NO_AT_BRIDGE") != nullptr;
+    bridgeBefore = env("NO_AT_BRIDGE");
+    setenv("NO_AT_BRIDGE", "1", 1);
+    bridgeKeptAway = true;
+}
+
 } // namespace
 
 bool ChooseDisplay(const char* program)
 {
+    keepGtkBridgeAway();
     const std::string forced = env("QT_QPA_PLATFORM");
     if (!forced.empty()) {
         if (forcedPlatformReachable(forced)) return true;
@@ -125,6 +144,14 @@ bool ChooseDisplay(const char* program)
 
 void ForgetDisplayChoice()
 {
+    // The programs we start (the browser) speak to assistive technology.
+    if (bridgeKeptAway) {
+        if (bridgeWasSet)
+            setenv("NO_AT_BRIDGE", bridgeBefore.c_str(), 1);
+        else
+            unsetenv("NO_AT_BRIDGE");
+    }
+    bridgeKeptAway = false;
     if (!chosenHere) return;
     unsetenv("QT_QPA_PLATFORM");
     chosenHere = false;
