@@ -11,9 +11,10 @@ int main(int argc, char** argv)
 {
     rtl::SetCommandLine(argc, argv);
     rtl::Randomize();
-    if (!vcl::ChooseDisplay("zelmo")) return 1;
+    if (!vcl::ChooseDisplay("zelmo", argc, argv)) return 1;
     Application.Initialize(argc, argv);
-    vcl::ForgetDisplayChoice();
+    vcl::EndAtOnceWhenDisplayLost();
+    vcl::GiveBackGtkBridgeSetting();
     zelmo_vorbereiten();
     Application.Run();
     Application.Finalize();

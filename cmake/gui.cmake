@@ -24,7 +24,7 @@ endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 add_library(zelmo_display STATIC platform/display.cpp platform/display.h)
-target_link_libraries(zelmo_display PUBLIC zelmo_options PkgConfig::XCB)
+target_link_libraries(zelmo_display PUBLIC zelmo_options PkgConfig::XCB Qt6::Core)
 
 add_subdirectory(help)
 target_link_libraries(zelmo-help PRIVATE zelmo_display)

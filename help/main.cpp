@@ -29,9 +29,10 @@ int main(int argc, char** argv)
 {
     using namespace zelmohelp;
 
-    if (!vcl::ChooseDisplay("zelmo-help")) return 1;
+    if (!vcl::ChooseDisplay("zelmo-help", argc, argv)) return 1;
     QApplication app(argc, argv);
-    vcl::ForgetDisplayChoice();
+    vcl::EndAtOnceWhenDisplayLost();
+    vcl::GiveBackGtkBridgeSetting();
     QApplication::setApplicationName(QStringLiteral("zelmo-help"));
     QApplication::setApplicationVersion(QStringLiteral(ZELMO_VERSION));
 

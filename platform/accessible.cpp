@@ -181,6 +181,40 @@ public:
     }
 };
 
+// Every announcer of the program, in the order they were made: they are
+// children of the application object as assistive technology sees it.
+std::vector<TAnnouncer*>& announcers()
+{
+    static std::vector<TAnnouncer*> all;
+    return all;
+}
+
+// The application: its windows, as Qt lists them, then the announcers, so
+// that walking down from the application finds what a notification names
+// as its parent.
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    int childCount() const override
+    {
+        return QAccessibleApplication::childCount() + static_cast<int>(announcers().size());
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows) return QAccessibleApplication::child(index);
+        const auto i = static_cast<std::size_t>(index - windows);
+        return i < announcers().size() ? QAccessible::queryAccessibleInterface(announcers()[i]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child) return -1;
+        const auto& all = announcers();
+        const auto it = std::find(all.begin(), all.end(), child->object());
+        if (it == all.end()) return QAccessibleApplication::indexOfChild(child);
+        return QAccessibleApplication::childCount() + static_cast<int>(it - all.begin());
+    }
+};
+
 // An announcer: a notification whose name is the last message.
 class AnnouncerAccessible : public LeafAccessible {
 public:
@@ -332,6 +366,8 @@ ShowWatcher* showWatcher()
 
 QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
 {
+    if (object == qApp && className == QLatin1String(QApplication::staticMetaObject.className()))
+        return new ApplicationAccessible;
     if (className == QLatin1String(TForm::staticMetaObject.className())) {
         object->installEventFilter(showWatcher());
         return new FormAccessible(static_cast<TForm*>(object));
@@ -366,6 +402,13 @@ void installAccessibility()
     if (installed) return;
     installed = true;
     QAccessible::installFactory(accessibleFactory);
+    // The bridge may have asked for the application before the factory was
+    // there: the next question then gets ours.
+    if (qApp) {
+        QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+        if (app && !dynamic_cast<ApplicationAccessible*>(app))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
+    }
 }
 
 // ---- TAccessibleText
@@ -427,6 +470,13 @@ void TAccessibleText::Changed()
 TAnnouncer::TAnnouncer(QWidget* owner) : QObject(owner)
 {
     owner->window()->installEventFilter(this);
+    announcers().push_back(this);
+}
+
+TAnnouncer::~TAnnouncer()
+{
+    auto& all = announcers();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
 bool TAnnouncer::Visible() const

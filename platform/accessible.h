@@ -69,6 +69,7 @@ class TAnnouncer : public QObject {
     Q_OBJECT
 public:
     explicit TAnnouncer(QWidget* owner);
+    ~TAnnouncer() override;
     QWidget* Owner() const { return static_cast<QWidget*>(parent()); }
     // The last message; it stays readable until the next one.
     const std::string& Text() const { return text_; }

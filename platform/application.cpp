@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,6 +83,10 @@ protected:
     }
 };
 
+// What each signal did before we took it over, restored at the end.
+struct sigaction earlierActions[std::size(kEndSignals)];
+bool listening = false;
+
 // Each application object reads the pipe; the handlers are set again for
 // every run, as the end of a run sets them back.
 void listenForEndSignals(QObject* app)
@@ -97,17 +102,27 @@ void listenForEndSignals(QObject* app)
             Application.Terminate();
         });
     }
+    if (listening) return;
+    listening = true;
     struct sigaction action {};
     action.sa_handler = endSignalHandler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int sig : kEndSignals) ::sigaction(sig, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+        ::sigaction(kEndSignals[i], nullptr, &earlierActions[i]);
+        // A signal the starter chose to ignore stays ignored: started with
+        // nohup, the program outlives its terminal.
+        if (earlierActions[i].sa_handler == SIG_IGN) continue;
+        ::sigaction(kEndSignals[i], &action, nullptr);
+    }
 }
 
 void stopListeningForEndSignals()
 {
-    // After the end a signal does what it does to any program.
-    for (const int sig : kEndSignals) ::signal(sig, SIG_DFL);
+    // After the end a signal does what it did before the program took it.
+    if (!listening) return;
+    listening = false;
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &earlierActions[i], nullptr);
 }
 
 } // namespace
@@ -239,6 +254,9 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
                     toQ(caption), toQ(text), QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    // The keys go back to the window the box came from, also where no
+    // window manager hands them back.
+    if (parent && parent->isVisible()) wm::activate(parent);
     return IDOK;
 }
 

@@ -8,16 +8,17 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vcl {
 
 namespace {
-
-bool chosenHere = false;
 
 std::string env(const char* name)
 {
@@ -98,8 +99,8 @@ void noDisplay(const char* program)
 // Qt speaks to assistive technology itself. A platform theme that draws
 // through GTK starts GTK, whose own bridge would register the program a
 // second time, as an application without windows; that bridge stays away
-// while the Qt application is made.
-// What the setting was before, given back to the programs we start.
+// while the Qt application is made. What the setting was before is given
+// back to the programs we start.
 bool bridgeKeptAway = false;
 bool bridgeWasSet = false;
 std::string bridgeBefore;
@@ -113,9 +114,33 @@ void keepGtkBridgeAway()
     bridgeKeptAway = true;
 }
 
+// Puts "-platform <name>" after the program's name. The copy lives as long
+// as the program: Qt keeps the pointers it is given.
+void passPlatform(const char* name, int& argc, char**& argv)
+{
+    static std::vector<std::string> texts;
+    static std::vector<char*> pointers;
+    texts.assign({argc > 0 ? argv[0] : "", "-platform", name});
+    for (int i = 1; i < argc; ++i) texts.emplace_back(argv[i]);
+    pointers.clear();
+    for (std::string& t : texts) pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+    argc = static_cast<int>(texts.size());
+    argv = pointers.data();
+}
+
+extern "C" void endIfStillRunning()
+{
+    // A normal end has destroyed the Qt application before this runs.
+    if (!QCoreApplication::instance()) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 } // namespace
 
-bool ChooseDisplay(const char* program)
+bool ChooseDisplay(const char* program, int& argc, char**& argv)
 {
     keepGtkBridgeAway();
     const std::string forced = env("QT_QPA_PLATFORM");
@@ -125,13 +150,11 @@ bool ChooseDisplay(const char* program)
         return false;
     }
     if (x11Reachable()) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        chosenHere = true;
+        passPlatform("xcb", argc, argv);
         return true;
     }
     if (waylandReachable()) {
-        setenv("QT_QPA_PLATFORM", "wayland", 1);
-        chosenHere = true;
+        passPlatform("wayland", argc, argv);
         std::fprintf(stderr,
                      "%s: Nur Wayland ohne X11: die Fenster stehen dort, wo der Compositor sie hinsetzt. "
                      "Wayland only, without X11: window positions cannot be kept.\n",
@@ -142,19 +165,22 @@ bool ChooseDisplay(const char* program)
     return false;
 }
 
-void ForgetDisplayChoice()
+void EndAtOnceWhenDisplayLost()
 {
-    // The programs we start (the browser) speak to assistive technology.
-    if (bridgeKeptAway) {
-        if (bridgeWasSet)
-            setenv("NO_AT_BRIDGE", bridgeBefore.c_str(), 1);
-        else
-            unsetenv("NO_AT_BRIDGE");
-    }
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    std::atexit(endIfStillRunning);
+}
+
+void GiveBackGtkBridgeSetting()
+{
+    if (!bridgeKeptAway) return;
+    if (bridgeWasSet)
+        setenv("NO_AT_BRIDGE", bridgeBefore.c_str(), 1);
+    else
+        unsetenv("NO_AT_BRIDGE");
     bridgeKeptAway = false;
-    if (!chosenHere) return;
-    unsetenv("QT_QPA_PLATFORM");
-    chosenHere = false;
 }
 
 } // namespace vcl

@@ -14,10 +14,23 @@ namespace vcl {
 // made in QT_QPA_PLATFORM stands. When no display can be reached, prints one
 // line naming `program` on stderr and returns false; the caller then ends
 // with status 1 before making its Qt application.
-bool ChooseDisplay(const char* program);
+// The choice goes to the Qt application as "-platform <name>" in front of
+// the program's own arguments: argc and argv are replaced by a copy that
+// lives as long as the program. The environment stays untouched, so the
+// programs we start (the browser, the help viewer) make their own choice;
+// only GTK's bridge to assistive technology is kept away (NO_AT_BRIDGE=1)
+// until GiveBackGtkBridgeSetting, so that a GTK platform theme, which starts
+// GTK, does not register the program a second time.
+bool ChooseDisplay(const char* program, int& argc, char**& argv);
 
-// Forgets the choice once the Qt application has been made, so that the
-// programs we start (the browser) make their own.
-void ForgetDisplayChoice();
+// Once the Qt application has been made: NO_AT_BRIDGE as it was before.
+void GiveBackGtkBridgeSetting();
+
+// Once the Qt application runs: when the window system's connection breaks
+// (the X server or compositor ended, the session logged out), Qt prints one
+// line and calls exit(). The program then ends at once with that status,
+// instead of tearing down windows, fonts and the application object whose
+// display is gone, which crashes.
+void EndAtOnceWhenDisplayLost();
 
 } // namespace vcl

@@ -172,7 +172,7 @@ void TForm::Show()
 {
     setVisible(true);
     raise();
-    activateWindow();
+    wm::activate(this);
 }
 
 void TForm::Hide()
@@ -245,7 +245,7 @@ bool TForm::event(QEvent* e)
             TForm* modal = Application.modalStack_.back();
             if (modal != this && modal->isVisible()) {
                 QMetaObject::invokeMethod(
-                    modal, [modal] { modal->activateWindow(); }, Qt::QueuedConnection);
+                    modal, [modal] { wm::activate(modal); }, Qt::QueuedConnection);
                 return QWidget::event(e);
             }
         }

@@ -413,6 +413,13 @@ TEdit::TEdit(QWidget* parent, int left, int top, int width, int height, const QF
     setFocusPolicy(Qt::StrongFocus);
 }
 
+TEdit::~TEdit()
+{
+    // The field is the window's child, not ours: a window that is destroyed
+    // has taken it already, a control destroyed alone takes it here.
+    delete field_.data();
+}
+
 void TEdit::HandleNeeded()
 {
     if (field_) return;

@@ -175,6 +175,8 @@ class TEdit : public TControl<QWidget>, public TWinControl {
     Q_OBJECT
 public:
     TEdit(QWidget* parent, int left, int top, int width, int height, const QFont& font);
+    // The field goes with its control.
+    ~TEdit() override;
     std::string Text() const { return toStd(text()); }
     void setTextStd(const std::string& s) { setText(toQ(s)); }
     // Empties the field and its undo history, as setting a text does.

@@ -63,6 +63,33 @@ std::optional<QMargins> readExtents(xcb_connection_t* c, xcb_window_t w)
     return out;
 }
 
+xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property)
+{
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t out = XCB_WINDOW_NONE;
+    if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        out = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return out;
+}
+
+// The check window of the window manager that runs now, or none. A window
+// manager that died (or was replaced by one that sets no list) leaves its
+// _NET_SUPPORTED behind on the root window; only a check window that still
+// exists and names itself tells that the list is a living one's.
+xcb_window_t livingWindowManager(xcb_connection_t* c)
+{
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t w = windowProperty(c, rootOf(c), check);
+    if (w == XCB_WINDOW_NONE) return XCB_WINDOW_NONE;
+    return windowProperty(c, w, check) == w ? w : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// A window manager that once let a frame request go unanswered is not
+// waited for again; its frames still arrive through the change notices.
+xcb_window_t silentWindowManager = XCB_WINDOW_NONE;
+
 } // namespace
 
 bool onX11()
@@ -73,7 +100,7 @@ bool onX11()
 bool supports(const char* hint)
 {
     xcb_connection_t* c = connection();
-    if (!c) return false;
+    if (!c || livingWindowManager(c) == XCB_WINDOW_NONE) return false;
     const xcb_atom_t wanted = atom(c, hint);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, rootOf(c), atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr);
@@ -103,15 +130,31 @@ std::optional<QMargins> frameExtents(QWidget* window, bool ask)
     xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(c);
-    // The window manager answers by setting the property, usually within a
-    // millisecond; a busy machine gets a generous bound, after which the
-    // frame is taken from the window once it is mapped.
+    const xcb_window_t manager = livingWindowManager(c);
+    if (manager == silentWindowManager) return std::nullopt;
+    // A living window manager answers by setting the property, usually
+    // within a millisecond; a busy machine gets a generous bound. Without an
+    // answer the window is placed again once its frame is set.
     const QDeadlineTimer deadline(500);
     while (!deadline.hasExpired()) {
         if (auto answer = readExtents(c, w)) return answer;
         QThread::usleep(1000);
     }
+    silentWindowManager = manager;
     return std::nullopt;
+}
+
+void activate(QWidget* window)
+{
+    window->activateWindow();
+    xcb_connection_t* c = connection();
+    if (!c || !window->isVisible() || !window->testAttribute(Qt::WA_WState_Created)) return;
+    if (livingWindowManager(c) != XCB_WINDOW_NONE) return;
+    // Checked, so that a window not yet viewable costs a refused request
+    // rather than an error message.
+    std::free(xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT,
+                                                               static_cast<xcb_window_t>(window->winId()),
+                                                               XCB_CURRENT_TIME)));
 }
 
 namespace {

@@ -31,6 +31,12 @@ bool supports(const char* hint);
 // awaited for a short, bounded time.
 std::optional<QMargins> frameExtents(QWidget* window, bool ask);
 
+// Activates the window. Qt asks the window manager to do that wherever the
+// root window's list names the request; when the window manager that left
+// the list has died, nobody would, and the window takes the focus itself,
+// as Qt does on a display without any window manager.
+void activate(QWidget* window);
+
 // Calls `changed` with the window's id whenever the window manager sets the
 // frame of one of the program's windows. Once per program, on X11 only.
 void watchFrameExtents(std::function<void(WId)> changed);

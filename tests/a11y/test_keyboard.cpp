@@ -5,6 +5,8 @@
 // the window that has the focus, as a keyboard would send it, with access
 // keys, Tab and Enter; the checks only look.
 #include <QComboBox>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -209,6 +211,118 @@ private slots:
         });
         QTRY_VERIFY(Form1->isActiveWindow());
         QVERIFY(!Form2->isVisible());
+    }
+
+    // Enter on the focused "&Starten" starts the drill. The key comes up in
+    // the exercise window, where it checks nothing: the answer is awaited.
+    void enterOnStarten()
+    {
+        QTRY_VERIFY(Form1->isActiveWindow());
+        bool started = false;
+        drive::inModal([] { key(Qt::Key_A, Qt::AltModifier); }, Form3, [] { key(Qt::Key_A, Qt::AltModifier); }, [&] {
+            QTRY_VERIFY(Form3->isActiveWindow());
+            // The dialog keeps its focus from one showing to the next.
+            for (int i = 0; i < 5 && focused() != Form3->Button1; ++i) key(Qt::Key_Tab);
+            QCOMPARE(focused(), static_cast<QWidget*>(Form3->Button1));
+            drive::inModal([] { QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Return); }, Form5,
+                           [] { key(Qt::Key_A, Qt::AltModifier); },
+                           [&] {
+                               started = true;
+                               QTRY_VERIFY(Form5->isActiveWindow());
+                               QCOMPARE(focused(), static_cast<QWidget*>(Form5->Edit1->lineEdit()));
+                               QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+                               QVERIFY(Unit5::wartet_auf_ergebnis);
+                               QCOMPARE(Unit5::anzahl_aufgaben, 0u);
+                               QCOMPARE(Form5->Label1->text(), QString());
+                           });
+            QTRY_VERIFY(Form3->isActiveWindow());
+        });
+        QVERIFY(started);
+        QTRY_VERIFY(Form1->isActiveWindow());
+    }
+
+    // The factorisation window's messages in the real message box, not a
+    // stand-in: Enter closes it, the keys are back in the number field, and
+    // the key coming up there does not bring the message again.
+    void enterClosesTheMessageBox_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("out of range") << "1000" << "Zahl x muß im Bereich 1 < x < 1000 liegen." << "Hinweis..."
+                                      << int(QMessageBox::NoIcon);
+        QTest::newRow("not a number") << "12a" << "'12a' ist kein gültiger Integerwert." << "Vadivaduvevud"
+                                      << int(QMessageBox::Critical);
+    }
+
+    void enterClosesTheMessageBox()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        QFETCH(int, icon);
+        Application.setMessageBoxHandler({});
+        const auto standIn = qScopeGuard(
+            [] { Application.setMessageBoxHandler([](const std::string&, const std::string&, int) { return IDOK; }); });
+
+        // Watches for message boxes while the window is open: the first one
+        // is read and answered with Enter, any later one is counted and shut.
+        int boxes = 0;
+        bool closedByEnter = false;
+        QString shownText, shownCaption;
+        int shownIcon = -1;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->property("zelmo_seen").toBool()) return;
+            box->setProperty("zelmo_seen", true);
+            if (++boxes > 1) {
+                box->done(0);
+                return;
+            }
+            // A box that a failed check leaves open is shut, so that the
+            // test ends with its message.
+            const auto shut = qScopeGuard([box] {
+                if (box->isVisible()) box->done(0);
+            });
+            shownText = box->text();
+            shownCaption = box->windowTitle();
+            shownIcon = int(box->icon());
+            QTRY_VERIFY(box->isActiveWindow());
+            QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+            QTRY_VERIFY(!box->isVisible());
+            closedByEnter = true;
+        });
+        watch.start();
+
+        QTRY_VERIFY(Form1->isActiveWindow());
+        drive::inModal([] { key(Qt::Key_Z, Qt::AltModifier); }, Form2, [] { Form2->setModalResult(mrOk); }, [&] {
+            QTRY_VERIFY(Form2->isActiveWindow());
+            Form2->Edit1->setText("6");
+            Form2->Button2->click();
+            QCOMPARE(Form2->Label3->text(), QString("2 x 3"));
+            Form2->Edit1->lineEdit()->setFocus();
+            QCOMPARE(focused(), static_cast<QWidget*>(Form2->Edit1->lineEdit()));
+            Form2->Edit1->setText(input);
+            key(Qt::Key_Return);
+            QVERIFY(closedByEnter);
+            QCOMPARE(shownText, text);
+            QCOMPARE(shownCaption, caption);
+            QCOMPARE(shownIcon, icon);
+            // The keys are back where they were, also where no window
+            // manager hands them back (here, or an X display without one).
+            QTRY_VERIFY_WITH_TIMEOUT(
+                Form2->isActiveWindow() && focused() == static_cast<QWidget*>(Form2->Edit1->lineEdit()), 2000);
+            // The Enter that closed the box comes up in the number field.
+            QTest::keyRelease(Form2->Edit1->lineEdit(), Qt::Key_Return);
+            QCOMPARE(boxes, 1);
+            QCOMPARE(Form2->Edit1->text(), input);
+            QCOMPARE(Form2->Label3->text(), QString("2 x 3"));
+        });
+        QCOMPARE(boxes, 1);
+        QTRY_VERIFY(Form1->isActiveWindow());
     }
 };
 

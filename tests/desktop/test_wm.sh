@@ -6,9 +6,12 @@
 # reports: outer positions from _NET_FRAME_EXTENTS and the client geometry,
 # stacking from _NET_CLIENT_LIST_STACKING and _NET_WM_STATE, the focus from
 # _NET_ACTIVE_WINDOW. The whole road is driven twice with the panel shown,
-# once by keyboard and once by mouse.
+# once by keyboard and once by mouse; then windows the pupil moved have to
+# come back where they were left, and each window's requests to the window
+# manager (title-bar buttons, fixed size) are read back.
 #
-# Usage: test_wm.sh openbox|xfwm4|mutter|weston|bare|nodisplay BIN_DIR [SHOT_DIR]
+# Usage: test_wm.sh openbox|xfwm4|mutter|weston|bare|stale|nodisplay BIN_DIR [SHOT_DIR]
+# The stale case times starts with ZELMO_STARTWATCH (bench/startwatch).
 set -euo pipefail
 wm=$1
 bin=$2
@@ -135,6 +138,42 @@ weston)
     wait_for "XWayland's display" have_xwayland
     ;;
 bare) ;; # no window manager: the panel has to keep itself on top
+stale)
+    # A window manager that died leaves its list of supported hints on the
+    # root window. The program must see that nobody answers to it: no
+    # waiting for frames, and the panel keeps itself on top.
+    watch=${ZELMO_STARTWATCH:-}
+    [ -x "$watch" ] || fail "ZELMO_STARTWATCH does not name the startwatch tool"
+    # Starts on the fresh display, the shortest of three.
+    fastest_start() {
+        local best="" ms i
+        for i in 1 2 3; do
+            ms=$("$watch" -t $deadline -w "Zelmo 1.1" -w www.zelmo-bruchrechnen.de -- "$bin/zelmo" |
+                sed -n 's/^ms=\([0-9.]*\).*/\1/p') || true
+            [ -n "$ms" ] || fail "startwatch saw no windows"
+            best=$(awk -v a="$ms" -v b="${best:-$ms}" 'BEGIN { print (a < b) ? a : b }')
+        done
+        echo "$best"
+    }
+    fresh=$(fastest_start)
+    # A client that stays, so that the X server keeps the root window's
+    # properties when the window manager is gone.
+    xprop -root -spy _NET_ACTIVE_WINDOW >/dev/null 2>&1 &
+    pids+=($!)
+    openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+    wmpid=$!
+    pids+=($wmpid)
+    wait_for "openbox" wm_ready
+    kill -9 $wmpid
+    wait $wmpid 2>/dev/null || true
+    forget $wmpid
+    xprop -root _NET_SUPPORTED | grep -q _NET_REQUEST_FRAME_EXTENTS || fail "no stale list left on the root window"
+    stale=$(fastest_start)
+    log "from start to the main menu and panel mapped: ${fresh} ms fresh, ${stale} ms with the stale list"
+    # Each of the two windows waited half a second for frames before.
+    awk -v f="$fresh" -v s="$stale" 'BEGIN { exit !(s <= f + 300) }' ||
+        fail "with a dead window manager's list the start took ${stale} ms, on a fresh display ${fresh} ms"
+    ;;
 *) fail "unknown window manager $wm" ;;
 esac
 log "running on $DISPLAY"
@@ -237,6 +276,7 @@ road() { # keyboard|mouse
         report_places
     fi
     check_panel "$main_title"
+    asks_for "$panel_title" yes
     shot start
 
     # The pupil turns to the main menu; the panel must not take the focus
@@ -317,7 +357,100 @@ road() { # keyboard|mouse
     log "$how: the road passed"
 }
 
-if [ $wm = bare ]; then
+# What a window asks the window manager for. _MOTIF_WM_HINTS (flags,
+# functions, decorations): the functions offered are listed, without
+# minimise and maximise, with close only where the window has a close box;
+# the caption bar is kept. WM_NORMAL_HINTS: a size the pupil cannot change.
+asks_for() { # title, closebox yes|no
+    local id hints flags functions decorations sizes min max
+    id=$(win "$1")
+    hints=$(xprop -id "$id" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$hints" ] || fail "'$1' sets no _MOTIF_WM_HINTS"
+    IFS=, read -r flags functions decorations _ <<<"$hints"
+    ((flags & 1)) || fail "'$1' leaves every function to the window manager ($hints)"
+    ((!(functions & 0x19))) || fail "'$1' offers to minimise or maximise ($hints)"
+    if [ "$2" = yes ]; then
+        ((functions & 0x20)) || fail "'$1' offers no close box ($hints)"
+    else
+        ((!(functions & 0x20))) || fail "'$1' offers a close box ($hints)"
+    fi
+    if ((flags & 2)); then
+        ((decorations & 0x9)) || fail "'$1' asks for no caption bar ($hints)"
+        ((!(decorations & 0x60))) || fail "'$1' asks for a minimise or maximise button ($hints)"
+    fi
+    sizes=$(xprop -id "$id" WM_NORMAL_HINTS)
+    min=$(sed -n 's/.*minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$sizes")
+    max=$(sed -n 's/.*maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$sizes")
+    [ -n "$min" ] && [ "$min" = "$max" ] || fail "'$1' can be resized ($sizes)"
+    log "  $1 asks for $hints, size $min"
+}
+
+# A window the pupil moved comes back where the pupil left it when the
+# program hides it and shows it again.
+moved_to() { # title, x, y: the outer corner has left (x, y)
+    local g
+    g=$(outer "$(win "$1")") || return 1
+    [ "$(cut -d' ' -f1-2 <<<"$g")" != "$2 $3" ]
+}
+corner_of() { outer "$(win "$1")" | cut -d' ' -f1-2; }
+move_window() { # title, x, y of the client area, old outer x, y
+    xdotool windowmove "$(win "$1")" "$2" "$3"
+    wait_for "'$1' moved" moved_to "$1" "$4" "$5"
+}
+
+moved_windows_come_back() {
+    local zelmo status main options exercise
+    : >"$tmp/zelmo.err"
+    "$bin/zelmo" adfree 2>"$tmp/zelmo.err" &
+    zelmo=$!
+    pids+=($zelmo)
+    wait_for "the main menu" shown "$main_title"
+    xdotool windowactivate "$(win "$main_title")"
+    expect_window "$main_title" 0 100
+    asks_for "$main_title" yes
+
+    move_window "$main_title" 300 250 0 100
+    main=$(corner_of "$main_title")
+    xdotool key alt+z
+    expect_window "$factor_title" 225 176
+    asks_for "$factor_title" no
+    xdotool key Tab space
+    wait_for "the factorisation window closed" gone "$factor_title"
+    expect_window "$main_title" $main
+
+    xdotool key alt+v
+    expect_window "$options_title" 196 188
+    asks_for "$options_title" no
+    move_window "$options_title" 420 330 196 188
+    options=$(corner_of "$options_title")
+    xdotool key alt+s
+    expect_window "$exercise_title" 112 193
+    asks_for "$exercise_title" no
+    move_window "$exercise_title" 60 420 112 193
+    exercise=$(corner_of "$exercise_title")
+    xdotool key alt+a
+    wait_for "the exercise window closed" gone "$exercise_title"
+    expect_window "$options_title" $options
+    xdotool key alt+s
+    expect_window "$exercise_title" $exercise
+    xdotool key alt+a
+    wait_for "the exercise window closed" gone "$exercise_title"
+    expect_window "$options_title" $options
+    xdotool key alt+a
+    wait_for "the options dialog closed" gone "$options_title"
+    expect_window "$main_title" $main
+
+    xdotool key alt+e
+    status=0
+    for _ in $(seq $((deadline * 10))); do kill -0 $zelmo 2>/dev/null || break; sleep 0.1; done
+    kill -0 $zelmo 2>/dev/null && fail "the program did not end on Ende"
+    wait $zelmo || status=$?
+    forget $zelmo
+    [ $status -eq 0 ] || fail "the program ended with status $status"
+    log "moved windows come back where the pupil left them: main menu at $main, options dialog at $options, exercise window at $exercise"
+}
+
+if [ $wm = bare ] || [ $wm = stale ]; then
     # Without a window manager there is no stay-on-top state: the panel
     # raises itself above each window that opens, and the keys stay with
     # that window.
@@ -402,5 +535,6 @@ else
     check_places=yes
     road keyboard
     road mouse
+    moved_windows_come_back
 fi
 log "passed"

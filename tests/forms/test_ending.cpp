@@ -33,6 +33,34 @@ using namespace vcl;
 
 namespace {
 
+// The signals this test was started with ignored, as nohup leaves SIGHUP:
+// a program started from here inherits that.
+const sigset_t ignoredAtStart = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now {};
+        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) sigaddset(&set, sig);
+    }
+    return set;
+}();
+
+// Whether the process has its own handler for the signal (SigCgt in its
+// status): from then on the signal ends it through its event loop.
+bool catches(qint64 pid, int sig)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && ((mask >> (sig - 1)) & 1u);
+        }
+    }
+    return false;
+}
+
 int signalOf(const QString& way)
 {
     return way == "SIGTERM" ? SIGTERM : way == "SIGINT" ? SIGINT : way == "SIGHUP" ? SIGHUP : 0;
@@ -216,6 +244,8 @@ private slots:
     void signalsEndTheRealProgram()
     {
         QFETCH(int, sig);
+        if (sigismember(&ignoredAtStart, sig))
+            QSKIP("started with the signal ignored, which the program inherits and keeps");
         QTemporaryDir runtime;
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -231,8 +261,9 @@ private slots:
                 program.waitForFinished(5000);
             }
         });
-        // Until its event loop runs; before that a signal ends it as any program.
-        QTest::qWait(1500);
+        // Before its handler is in place a signal ends it as any program; the
+        // start may take long on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(program.state() != QProcess::Running || catches(program.processId(), sig), 30000);
         QCOMPARE(program.state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(program.processId()), sig), 0);
         QVERIFY(program.waitForFinished(10000));

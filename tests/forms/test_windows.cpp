@@ -5,6 +5,8 @@
 // the options dialog into the exercise window and back, and the prime
 // factorisation window.
 #include <QClipboard>
+#include <QHash>
+#include <QWindow>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -35,6 +37,81 @@ struct Box {
 int right(const QWidget* w)
 {
     return w->x() + w->width();
+}
+
+// Marks in the window and control table for what it leaves open: a
+// label's width, which follows its text, and what the exercise layout sets.
+constexpr int kText = -1;
+constexpr int kLaidOut = -2;
+
+#define NAMED(form, control) {QStringLiteral(#form "." #control), form->control}
+
+// The windows' controls by the names the table uses.
+QHash<QString, QWidget*> namedControls()
+{
+    return {
+        NAMED(Form1, Button3), NAMED(Form1, Button4), NAMED(Form1, Button6), NAMED(Form1, Button2),
+        NAMED(Form1, Button5), NAMED(Form1, Button1), NAMED(Form2, Label1), NAMED(Form2, Edit1),
+        NAMED(Form2, Button2), NAMED(Form2, Label2), NAMED(Form2, Label3), NAMED(Form2, Button1),
+        NAMED(Form2, Button3), NAMED(Form3, Label2), NAMED(Form3, ComboBox1), NAMED(Form3, Label3),
+        NAMED(Form3, ComboBox2), NAMED(Form3, Button1), NAMED(Form3, Button2), NAMED(Form3, Button3),
+        NAMED(Form5, zaehler1), NAMED(Form5, zaehler2), NAMED(Form5, zaehler3), NAMED(Form5, zaehler4),
+        NAMED(Form5, zaehler5), NAMED(Form5, nenner1), NAMED(Form5, nenner2), NAMED(Form5, nenner3),
+        NAMED(Form5, nenner4), NAMED(Form5, nenner5), NAMED(Form5, linie1), NAMED(Form5, linie2),
+        NAMED(Form5, linie3), NAMED(Form5, linie4), NAMED(Form5, linie5), NAMED(Form5, operation1),
+        NAMED(Form5, operation2), NAMED(Form5, operation3), NAMED(Form5, operation4), NAMED(Form5, gleich),
+        NAMED(Form5, Edit1), NAMED(Form5, Edit2), NAMED(Form5, linie_edit), NAMED(Form5, gleich2),
+        NAMED(Form5, vorzeichen), NAMED(Form5, ganz), NAMED(Form5, zaehler), NAMED(Form5, nenner),
+        NAMED(Form5, linie_erg), NAMED(Form5, Label1), NAMED(Form5, Button1), NAMED(Form5, Button2),
+        NAMED(Form5, Button3), NAMED(Form5, StatusBar1), NAMED(Form6, Label1), NAMED(Form6, Label2),
+        NAMED(Form6, Label3), NAMED(Form6, Label4), NAMED(Form6, Label5), NAMED(Form6, Image1),
+    };
+}
+
+#undef NAMED
+
+TForm* formNamed(const QString& name)
+{
+    const QHash<QString, TForm*> forms{{"Form1", Form1}, {"Form2", Form2}, {"Form3", Form3},
+                                       {"Form5", Form5}, {"Form6", Form6}};
+    return forms.value(name);
+}
+
+// Runs body with the window open as the pupil opens it: the exercise window
+// with five terms and a checked answer whose solution has a fractional part,
+// so that every part of the row is shown; the panel, which "adfree" keeps
+// away, shown by hand.
+void inWindow(const QString& form, const std::function<void()>& body)
+{
+    if (form == "Form1") {
+        body();
+    } else if (form == "Form2") {
+        drive::inFactorisation(body);
+    } else if (form == "Form3") {
+        drive::inDrill(Form1->Button6, body);
+    } else if (form == "Form5") {
+        drive::inDrill(Form1->Button6, [&] {
+            drive::inExercise("5", "50", [&] {
+                for (int i = 0; i < 1000 && !Form5->linie_erg->isVisible(); ++i) {
+                    if (!Unit5::wartet_auf_ergebnis) Form5->Button1->click();
+                    Form5->Button1->click();
+                }
+                body();
+            });
+        });
+    } else if (form == "Form6") {
+        Form6->Show();
+        body();
+        Form6->Hide();
+    }
+}
+
+// What is drawn: a text field's font and place are those of the field that
+// stands in the control's place.
+QWidget* drawn(QWidget* w)
+{
+    if (auto* edit = qobject_cast<TEdit*>(w)) return edit->lineEdit();
+    return w;
 }
 
 } // namespace
@@ -100,6 +177,166 @@ private slots:
             QVERIFY(none({Form5->Edit1, Form5->Edit2}));
             drive::inExercise([&] { QVERIFY(made({Form5->Edit1, Form5->Edit2})); });
         });
+    }
+
+    // Every window's client size and outer corner and every control's place,
+    // size, font height and weight, as the pupil gets them on the screen.
+    void windowsAndControls_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("control"); // empty: the window itself
+        // A window: its outer corner and its client size.
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<int>("font"); // character height in pixels; 0: none of its own
+        QTest::addColumn<bool>("bold");
+        const auto row = [](const char* form, const char* control, QRect rect, int font, bool bold) {
+            QTest::addRow("%s.%s", form, *control ? control : "window") << form << control << rect << font << bold;
+        };
+        // The main menu.
+        row("Form1", "", QRect(0, 100, 138, 160), 11, false);
+        const char* menu[] = {"Button3", "Button4", "Button6", "Button2", "Button5"};
+        for (int i = 0; i < 5; ++i) row("Form1", menu[i], QRect(0, 25 * i, 137, 25), 11, false);
+        row("Form1", "Button1", QRect(0, 125, 137, 35), 13, false);
+        // The prime factorisation window.
+        row("Form2", "", QRect(225, 176, 262, 99), 11, false);
+        row("Form2", "Label1", QRect(56, 10, kText, 16), 13, false);
+        row("Form2", "Edit1", QRect(96, 8, 41, 21), 13, false);
+        row("Form2", "Button2", QRect(152, 8, 75, 21), 11, false);
+        row("Form2", "Label2", QRect(8, 32, kText, 16), 13, false);
+        row("Form2", "Label3", QRect(96, 32, kText, 16), 13, false);
+        row("Form2", "Button1", QRect(8, 64, 75, 25), 11, false);
+        row("Form2", "Button3", QRect(88, 64, 75, 25), 11, false);
+        // The options dialog.
+        row("Form3", "", QRect(196, 188, 312, 152), 11, false);
+        row("Form3", "Label2", QRect(8, 8, kText, 13), 11, true);
+        row("Form3", "ComboBox1", QRect(8, 24, 41, 21), 11, false);
+        row("Form3", "Label3", QRect(8, 64, kText, 13), 11, true);
+        row("Form3", "ComboBox2", QRect(8, 80, 57, 21), 11, false);
+        row("Form3", "Button1", QRect(8, 120, 75, 25), 11, false);
+        row("Form3", "Button2", QRect(88, 120, 75, 25), 11, false);
+        row("Form3", "Button3", QRect(168, 120, 75, 25), 11, false);
+        // The exercise window: its layout sets the horizontal places and the
+        // window's width (layoutRelations), never a top or a height.
+        row("Form5", "", QRect(112, 193, kLaidOut, 174), 14, false);
+        for (const char* z : {"zaehler1", "zaehler2", "zaehler3", "zaehler4", "zaehler5"})
+            row("Form5", z, QRect(kLaidOut, 20, kText, 16), 14, false);
+        for (const char* n : {"nenner1", "nenner2", "nenner3", "nenner4", "nenner5"})
+            row("Form5", n, QRect(kLaidOut, 59, kText, 16), 14, false);
+        for (const char* l : {"linie1", "linie2", "linie3", "linie4", "linie5"})
+            row("Form5", l, QRect(kLaidOut, 49, kLaidOut, 3), 0, false);
+        for (const char* o : {"operation1", "operation2", "operation3", "operation4"})
+            row("Form5", o, QRect(kLaidOut, 39, kLaidOut, 16), 14, false);
+        row("Form5", "gleich", QRect(kLaidOut, 39, kLaidOut, 25), 20, true);
+        row("Form5", "Edit1", QRect(kLaidOut, 20, 41, 24), 14, false);
+        row("Form5", "Edit2", QRect(kLaidOut, 59, 41, 24), 14, false);
+        row("Form5", "linie_edit", QRect(kLaidOut, 49, kLaidOut, 3), 0, false);
+        row("Form5", "gleich2", QRect(kLaidOut, 39, kLaidOut, 25), 20, true);
+        row("Form5", "vorzeichen", QRect(kLaidOut, 39, kText, 25), 20, true);
+        row("Form5", "ganz", QRect(kLaidOut, 39, kText, 25), 20, true);
+        row("Form5", "zaehler", QRect(kLaidOut, 20, kText, 25), 20, false);
+        row("Form5", "nenner", QRect(kLaidOut, 59, kText, 25), 20, false);
+        row("Form5", "linie_erg", QRect(kLaidOut, 49, kLaidOut, 3), 0, false);
+        row("Form5", "Label1", QRect(315, 108, kText, 32), 27, false);
+        row("Form5", "Button1", QRect(10, 108, 92, 31), 14, false);
+        row("Form5", "Button2", QRect(108, 108, 93, 31), 14, false);
+        row("Form5", "Button3", QRect(207, 108, 92, 31), 14, false);
+        // Docked at the bottom over the whole width.
+        row("Form5", "StatusBar1", QRect(0, 155, kLaidOut, 19), 14, false);
+        // The promotion panel, placed under the main menu.
+        row("Form6", "", QRect(kLaidOut, kLaidOut, 632, 193), 0, false);
+        row("Form6", "Label1", QRect(8, 0, kText, 24), 21, false);
+        row("Form6", "Label2", QRect(32, 32, kText, 18), 16, false);
+        row("Form6", "Label3", QRect(32, 56, kText, 18), 16, false);
+        row("Form6", "Label4", QRect(32, 80, kText, 18), 16, false);
+        row("Form6", "Label5", QRect(512, 80, 112, 19), 16, true);
+        row("Form6", "Image1", QRect(0, 104, 632, 92), 0, false);
+    }
+
+    void windowsAndControls()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, control);
+        QFETCH(QRect, rect);
+        QFETCH(int, font);
+        QFETCH(bool, bold);
+        TForm* window = formNamed(form);
+        QWidget* w = control.isEmpty() ? static_cast<QWidget*>(window) : namedControls().value(form + "." + control);
+        QVERIFY(window && w);
+        bool checked = false;
+        inWindow(form, [&] {
+            QVERIFY(window->isVisible());
+            QVERIFY2(w->isVisible(), "not shown");
+            if (w == window) {
+                // The outer corner as the window system has it, frame included.
+                const QRect outer = window->windowHandle()->frameGeometry();
+                if (rect.x() != kLaidOut) QCOMPARE(outer.topLeft(), rect.topLeft());
+                if (rect.width() != kLaidOut) QCOMPARE(window->width(), rect.width());
+                QCOMPARE(window->height(), rect.height());
+                // Fixed: the pupil cannot resize it.
+                QCOMPARE(window->minimumSize(), window->size());
+                QCOMPARE(window->maximumSize(), window->size());
+            } else {
+                const QRect g = drawn(w)->geometry();
+                if (rect.x() != kLaidOut) QCOMPARE(g.x(), rect.x());
+                QCOMPARE(g.y(), rect.y());
+                QCOMPARE(g.height(), rect.height());
+                if (rect.width() == kText) {
+                    const auto* label = qobject_cast<const QLabel*>(w);
+                    QVERIFY(label);
+                    const QString text = label->text().isEmpty() ? QStringLiteral(" ") : label->text();
+                    QCOMPARE(g.width(), QFontMetrics(label->font()).horizontalAdvance(text));
+                } else if (rect.width() != kLaidOut) {
+                    QCOMPARE(g.width(), rect.width());
+                }
+                // Everything lies inside the client area.
+                if (w != Form6->Image1) QVERIFY(window->rect().contains(g));
+            }
+            if (font != 0) {
+                const QFont f = drawn(w)->font();
+                QCOMPARE(f.pixelSize(), font);
+                QCOMPARE(f.bold(), bold);
+                QCOMPARE(f.italic(), false);
+            }
+            checked = true;
+        });
+        QVERIFY(checked);
+    }
+
+    // What each window asks the window manager for: a caption bar, a fixed
+    // size, and of the title-bar buttons only the system menu with its close
+    // box, or none at all; the panel stays on top.
+    void titleBarButtons_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<bool>("stayOnTop");
+        QTest::newRow("main menu") << "Form1" << true << false;
+        QTest::newRow("factorisation") << "Form2" << false << false;
+        QTest::newRow("options dialog") << "Form3" << false << false;
+        QTest::newRow("exercise window") << "Form5" << false << false;
+        QTest::newRow("panel") << "Form6" << true << true;
+    }
+
+    void titleBarButtons()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, closeBox);
+        QFETCH(bool, stayOnTop);
+        TForm* window = formNamed(form);
+        QVERIFY(window);
+        const Qt::WindowFlags flags = window->windowFlags();
+        QCOMPARE(window->windowType(), Qt::Window);
+        // Only the buttons named here: without this hint Qt adds all of them.
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(flags.testFlag(Qt::WindowSystemMenuHint), closeBox);
+        QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), closeBox);
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+        QCOMPARE(flags.testFlag(Qt::WindowStaysOnTopHint), stayOnTop);
+        QCOMPARE(window->StayOnTop(), stayOnTop);
     }
 
     void roadOfOneExercise()
@@ -435,6 +672,12 @@ private slots:
                     QCOMPARE(Form5->linie_erg->width(), std::max(Form5->zaehler->width(), Form5->nenner->width()));
                     const int verdictRight = Form5->Label1->x() + richtigMetrics.horizontalAdvance("RICHTIG");
                     QCOMPARE(Form5->Width(), std::max(verdictRight, right(Form5->linie_erg)) + 16);
+                    // The rule sets the outer width, frame included, as the
+                    // window system has it; the client area is narrower by
+                    // the frame (the test platform draws one of 2 pixels).
+                    const QRect outer = Form5->windowHandle()->frameGeometry();
+                    QVERIFY2(outer.width() > Form5->width(), "the window has no frame");
+                    QCOMPARE(outer.width(), std::max(verdictRight, right(Form5->linie_erg)) + 16);
                     // Everything of the row fits into the window.
                     QVERIFY(right(Form5->linie_erg) < Form5->width());
                     typeAnswer("", "");
@@ -616,6 +859,10 @@ private slots:
             for (int y = qRound(Form2->Label3->Top() * dpr); y < qRound((Form2->Label3->Top() + 16) * dpr); ++y)
                 for (int x = qRound(rechts * dpr); x < picture.width(); ++x)
                     QVERIFY2(picture.pixel(x, y) == face, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            // A short result afterwards is drawn at the window's size again.
+            Form2->Edit1->setText(QStringLiteral("6"));
+            Form2->Button2->click();
+            QCOMPARE(Form2->Label3->font().pixelSize(), 13);
         });
     }
 

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# How the programs end when the world around them goes: the X server they
+# draw on stops under them (a session that ends, a server that dies), and a
+# hangup that whoever started the program chose to ignore (nohup).
+#
+# Usage: test_lost_display.sh BIN_DIR
+set -euo pipefail
+bin=$1
+deadline=${ZELMO_TEST_DEADLINE:-30}
+
+tmp=$(mktemp -d)
+chmod 700 "$tmp"
+pids=()
+stop_all() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        for _ in $(seq 50); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "${pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$tmp"
+}
+trap stop_all EXIT
+forget() {
+    local keep=() p
+    for p in "${pids[@]}"; do [ "$p" = "$1" ] || keep+=("$p"); done
+    pids=("${keep[@]}")
+}
+log() { echo "[lost display] $*"; }
+fail() {
+    echo "[lost display] FAIL: $*" >&2
+    [ -s "$tmp/err" ] && { echo "program's stderr:" >&2; cat "$tmp/err" >&2; }
+    exit 1
+}
+wait_for() {
+    local what=$1 end=$((SECONDS + deadline))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+# Waits for a process of ours to end and reaps it; its status in $ended.
+wait_end() { # pid, what
+    local end=$((SECONDS + deadline))
+    while kill -0 "$1" 2>/dev/null; do
+        [ $SECONDS -lt $end ] || fail "$2 did not end"
+        sleep 0.1
+    done
+    ended=0
+    wait "$1" || ended=$?
+    forget "$1"
+}
+
+for tool in Xvfb xdotool; do
+    command -v $tool >/dev/null || fail "$tool is not installed (scripts/deps.sh test)"
+done
+
+export XDG_RUNTIME_DIR=$tmp
+unset WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM QT_SCALE_FACTOR SESSION_MANAGER
+export NO_AT_BRIDGE=1
+
+start_x() {
+    exec {xfd}< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>"$tmp/xvfb.err")
+    xvfb=$!
+    pids+=($xvfb)
+    read -r -t $deadline -u "$xfd" number || fail "Xvfb did not start"
+    exec {xfd}<&-
+    export DISPLAY=:$number
+}
+shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)" ]; }
+has_window() { [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)" ]; }
+
+# ---- The X server stops under a running program.
+lost_display() { # program, arguments...
+    local prog
+    prog=$(basename "$1")
+    start_x
+    : >"$tmp/err"
+    ( ulimit -c 0; exec "$@" ) 2>"$tmp/err" >"$tmp/out" &
+    local p=$!
+    pids+=($p)
+    wait_for "a window of $prog" has_window $p
+    kill "$xvfb"
+    wait_end "$xvfb" "Xvfb"
+    wait_end "$p" "$prog without its display"
+    # A signal's status (128 and above) means a crash.
+    [ "$ended" -ge 1 ] && [ "$ended" -lt 128 ] || fail "$* ended with status $ended after the display went"
+    [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "$*: expected one line on stderr, got: $(cat "$tmp/err")"
+    [ ! -s "$tmp/out" ] || fail "$*: wrote to stdout"
+    log "$*: status $ended, $(cat "$tmp/err")"
+}
+lost_display "$bin/zelmo"
+lost_display "$bin/zelmo" adfree
+lost_display "$bin/zelmo-help" "$bin/zelmo.hlp"
+
+# ---- Started with nohup, the program outlives a hangup; a request to end
+# still ends it.
+start_x
+: >"$tmp/err"
+nohup "$bin/zelmo" adfree >"$tmp/out" 2>"$tmp/err" &
+p=$!
+pids+=($p)
+wait_for "the main menu" shown "Zelmo 1.1"
+kill -HUP $p
+# Still there and still working: the keys open the options dialog.
+xdotool search --onlyvisible --name "^Zelmo 1.1\$" windowactivate --sync 2>/dev/null || true
+xdotool key alt+a
+wait_for "the options dialog after the hangup" shown "Optionen zur Übung von Addition und Subtraktion"
+kill -0 $p 2>/dev/null || fail "the hangup ended a program started with nohup"
+kill -TERM $p
+wait_end $p "the program after SIGTERM"
+[ "$ended" -eq 0 ] || fail "SIGTERM ended the program with status $ended"
+log "nohup: a hangup is ignored, SIGTERM ends it with status 0"
+log "passed"
