@@ -44,6 +44,8 @@ add_library(zelmo_forms STATIC
     platform/shell.h
     platform/winhelp.cpp
     help/helpclient.cpp
+    platform/posix/peer.cpp
+    platform/posix/peer.h
     platform/winhelp.h
     platform/windowmanager.cpp
     platform/windowmanager.h

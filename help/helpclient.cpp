@@ -6,15 +6,20 @@
 // load Qt's network module and the libraries it pulls in.
 #include "help/helpprotocol.h"
 
+#include "platform/posix/peer.h"
+
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -53,6 +58,32 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline, int cancelFd)
 
 } // namespace
 
+QString privateFolder()
+{
+    // Qt warns on stderr each time it falls back from a missing run-time
+    // folder, so the answer is kept while the places it depends on stay.
+    static std::mutex mutex;
+    static QString key;
+    static QString folder;
+    const QString now = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('\n') + QDir::tempPath()
+                        + QLatin1Char('\n') + QDir::homePath();
+    const std::lock_guard lock(mutex);
+    if (now == key && posix::isPrivateFolder(folder)) return folder;
+    key = now;
+    // Qt makes the folder where it is missing and checks its owner and rights.
+    folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (posix::isPrivateFolder(folder)) return folder;
+    // Without XDG_RUNTIME_DIR that folder is a fixed name in the shared
+    // temporary folder, which another user may have made first.
+    folder.clear();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache) || !QDir().mkpath(cache)) return {};
+    const QString own = cache + QStringLiteral("/zelmo");
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (posix::isPrivateFolder(own)) folder = own;
+    return folder;
+}
+
 Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline, int cancelFd)
 {
     const QByteArray path = QFile::encodeName(socketPath(server));
@@ -72,6 +103,9 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
             ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return Delivery::NoViewer;
     }
+    // Requests name files of ours: they go to a viewer of the same user only.
+    const std::optional<posix::Peer> peer = posix::peerOf(socket.get());
+    if (!peer || peer->uid != ::geteuid()) return Delivery::Refused;
 
     const QByteArray bytes = encodeRequest(request);
     qsizetype sent = 0;

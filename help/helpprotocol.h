@@ -14,6 +14,11 @@
 //
 // The viewer answers with one line, "ok\n" or "fail\n", and closes the
 // connection. Percent-encoding keeps line breaks in paths out of the framing.
+//
+// One viewer serves all programs of a user. Both ends check that the other
+// runs as the same user, and the viewer counts the processes that asked for
+// help: a quit (2) says that the sending program no longer needs it, and
+// the viewer ends when the last of them has said so or is gone.
 #pragma once
 
 #include <QByteArray>
@@ -25,10 +30,6 @@
 
 #include <optional>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace zelmohelp {
 
 // Command numbers as the program passes them on.
@@ -36,6 +37,10 @@ inline constexpr unsigned kContext = 1;
 inline constexpr unsigned kQuit = 2;
 inline constexpr unsigned kContents = 3;
 inline constexpr unsigned kCommand = 258;
+// Added to the command by a viewer started by hand that hands its requests
+// to the one that runs: that one then keeps running for its window, as a
+// viewer started by hand does, when the programs are done with it.
+inline constexpr unsigned kByHand = 0x10000;
 
 inline constexpr char kMagic[] = "zelmo-help/1";
 inline constexpr char kAnswerOk[] = "ok\n";
@@ -91,27 +96,26 @@ inline std::optional<Request> decodeRequest(const QByteArray& bytes)
     return request;
 }
 
-// The viewer's server name, one per user. Where the platform offers a private
-// run-time folder the socket goes there, out of other users' reach; the user
-// id in the name keeps users apart where it does not.
+// The folder that holds the viewer's socket and its lock: the user's private
+// run-time folder, which nobody else can enter, so that no other user can
+// listen under the name, reach the socket or hold the lock. Where another
+// user has taken the name of that folder, a folder in the user's own cache
+// folder instead. Empty when there is no private folder to be had; then
+// help stays off. Defined in helpclient.cpp.
+QString privateFolder();
+
+// The viewer's server name: a path in the private folder; empty without one.
 inline QString serverName()
 {
-#ifdef Q_OS_UNIX
-    const QString name = QStringLiteral("zelmo-help-%1").arg(::getuid());
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
-        return runtime + QLatin1Char('/') + name;
-    return name; // QLocalServer puts it into the temporary folder
-
-#else
-    return QStringLiteral("zelmo-help-") + qEnvironmentVariable("USERNAME");
-#endif
+    const QString folder = privateFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/zelmo-help");
 }
 
 enum class Delivery {
     NoViewer, // nobody listens under the name
     Accepted, // the viewer answered "ok"
-    Refused,  // the viewer answered "fail", or no answer came in time
+    Refused,  // the viewer answered "fail", no answer came in time, or
+              // another user listens there (then nothing was sent)
 };
 
 // Sends one request to a running viewer and waits for its answer until the

@@ -4,6 +4,7 @@
 #include "help/helpserver.h"
 
 #include "help/helpwindow.h"
+#include "platform/posix/peer.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -26,6 +27,9 @@ namespace {
 constexpr int kIdleClientMs = 5000;
 // How long a viewer waits for another one to finish checking and listening.
 constexpr int kLockWaitMs = 5000;
+// How often the viewer looks for programs that ended without a word (a
+// program killed outright sends nothing).
+constexpr int kSweepMs = 2000;
 
 // Takes the lock on the file, waiting up to kLockWaitMs for another viewer
 // to let go of it. The system lets go of a viewer's lock when it dies, so a
@@ -47,11 +51,16 @@ int lockListening(const QString& path)
 }
 
 HelpServer::HelpServer(HelpController& controller, HelpWindow& window, QObject* parent)
-    : QObject(parent), controller_(controller), window_(window), server_(new QLocalServer(this))
+    : QObject(parent), controller_(controller), window_(window), server_(new QLocalServer(this)),
+      sweep_(new QTimer(this))
 {
     // Only the same user may ask us to open files.
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &HelpServer::accept);
+    sweep_->setInterval(kSweepMs);
+    connect(sweep_, &QTimer::timeout, this, [this] {
+        if (dropGone()) endIfUnused();
+    });
 }
 
 bool HelpServer::listen(const QString& name)
@@ -80,17 +89,80 @@ bool HelpServer::listen(const QString& name)
     return server_->listen(name);
 }
 
-HelpOutcome HelpServer::handle(const Request& request)
+HelpOutcome HelpServer::handle(const Request& incoming, pid_t from)
 {
+    Request request = incoming;
+    const bool byHand = (request.command & kByHand) != 0;
+    request.command &= ~kByHand;
+    if (request.command == kQuit) {
+        // A program that never asked for help may say so too; it ends nothing.
+        const bool left = forget(from);
+        const bool gone = dropGone();
+        HelpOutcome outcome;
+        outcome.accepted = true;
+        outcome.quit = (left || gone) && endIfUnused();
+        return outcome;
+    }
+    // Only a request that opened help counts its sender as one that uses it.
     const HelpOutcome outcome = controller_.handle(request);
-    if (outcome.accepted && !outcome.quit)
+    if (outcome.accepted) {
+        count(from);
+        // A file opened by hand keeps its window until the user closes it.
+        kept_ = kept_ || byHand;
         window_.present(controller_.document(), outcome);
+    }
+    if (dropGone()) endIfUnused();
     return outcome;
+}
+
+void HelpServer::count(pid_t pid)
+{
+    if (pid <= 0) return;
+    const std::optional<quint64> mark = posix::processMark(pid);
+    if (!mark) return; // gone already
+    for (Client& client : clients_) {
+        if (client.pid == pid) {
+            client.mark = *mark;
+            return;
+        }
+    }
+    clients_.append({pid, *mark});
+    sweep_->start();
+}
+
+bool HelpServer::forget(pid_t pid)
+{
+    return clients_.removeIf([pid](const Client& c) { return c.pid == pid; }) > 0;
+}
+
+bool HelpServer::dropGone()
+{
+    if (clients_.isEmpty()) return false;
+    clients_.removeIf([](const Client& c) { return posix::processMark(c.pid) != c.mark; });
+    if (!clients_.isEmpty()) return false;
+    sweep_->stop();
+    return true;
+}
+
+bool HelpServer::endIfUnused()
+{
+    if (kept_ || !clients_.isEmpty() || ending_) return false;
+    ending_ = true;
+    emit quitRequested();
+    return true;
 }
 
 void HelpServer::accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        // Another user gets no answer at all, not even a refusal.
+        const std::optional<posix::Peer> peer = posix::peerOf(int(socket->socketDescriptor()));
+        if (!peer || peer->uid != ::geteuid()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setProperty("pid", qint64(peer->pid));
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         QTimer::singleShot(kIdleClientMs, socket, [socket] { socket->abort(); });
@@ -116,7 +188,7 @@ void HelpServer::readFrom(QLocalSocket* socket)
     bool quit = false;
     bool accepted = false;
     if (const auto request = decodeRequest(buffer)) {
-        const HelpOutcome outcome = handle(*request);
+        const HelpOutcome outcome = handle(*request, pid_t(socket->property("pid").toLongLong()));
         accepted = outcome.accepted;
         quit = outcome.quit;
     }
@@ -125,7 +197,6 @@ void HelpServer::readFrom(QLocalSocket* socket)
         // The answer must be out before the process ends.
         socket->waitForBytesWritten(1000);
         socket->disconnectFromServer();
-        emit quitRequested();
         return;
     }
     socket->disconnectFromServer();

@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace zelmohelp {
 
@@ -58,10 +59,12 @@ public:
 // the document lies in that text.
 struct ReadableText {
     QString text;
-    QList<int> offsets; // offsets[p]: where document position p starts
+    QList<int> offsets{0}; // offsets[p]: where document position p starts
 
+    ReadableText() = default;
     explicit ReadableText(const QTextDocument* document)
     {
+        offsets.clear();
         QTextCursor end(const_cast<QTextDocument*>(document));
         end.movePosition(QTextCursor::End);
         for (int pos = 0; pos < end.position(); ++pos) {
@@ -88,29 +91,63 @@ struct ReadableText {
     {
         return int(std::lower_bound(offsets.cbegin(), offsets.cend() - 1, offset) - offsets.cbegin());
     }
+    // The piece of text that stands for the document positions [from, to).
+    QString between(int from, int to) const
+    {
+        const int start = offsetOf(from);
+        return text.mid(start, offsetOf(to) - start);
+    }
 };
 
 class PageBrowser : public QTextBrowser {
 public:
-    using QTextBrowser::QTextBrowser;
+    explicit PageBrowser(QWidget* parent) : QTextBrowser(parent)
+    {
+        connect(document(), &QTextDocument::contentsChange, this, [this] { ++changes_; });
+    }
+
+    // The page's readable text, made once after each change of the page
+    // and then kept: screen readers ask for it piece by piece.
+    const ReadableText& readable() const
+    {
+        if (readableAt_ != changes_) {
+            readable_ = ReadableText(document());
+            readableAt_ = changes_;
+        }
+        return readable_;
+    }
+
+    // For a change that Qt reports before our own count has seen it (Qt's
+    // text control hears of it first): the text before and after it.
+    std::pair<ReadableText, ReadableText> takeChange()
+    {
+        ReadableText before = std::move(readable_);
+        readable_ = ReadableText(document());
+        readableAt_ = changes_ + 1;
+        return {std::move(before), readable_};
+    }
 
 protected:
     QMimeData* createMimeDataFromSelection() const override
     {
         const QTextCursor selection = textCursor();
-        const ReadableText readable(document());
-        const int from = readable.offsetOf(selection.selectionStart());
         auto* data = new QMimeData;
-        data->setText(readable.text.mid(from, readable.offsetOf(selection.selectionEnd()) - from));
+        data->setText(readable().between(selection.selectionStart(), selection.selectionEnd()));
         return data;
     }
+
+private:
+    quint64 changes_ = 0;
+    mutable quint64 readableAt_ = quint64(-1);
+    mutable ReadableText readable_;
 };
 
 // Screen readers get the page's text with the fractions spelled "3/4",
 // where the browser's own interface would give an empty object character.
+// Every offset they get or give is one in that text.
 class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit PageAccessible(QTextBrowser* browser) : QAccessibleWidget(browser, QAccessible::StaticText) {}
+    explicit PageAccessible(PageBrowser* browser) : QAccessibleWidget(browser, QAccessible::StaticText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -129,9 +166,8 @@ public:
         const QTextCursor cursor = browser()->textCursor();
         if (index != 0 || !cursor.hasSelection())
             return;
-        const ReadableText r = readable();
-        *start = r.offsetOf(cursor.selectionStart());
-        *end = r.offsetOf(cursor.selectionEnd());
+        *start = readable().offsetOf(cursor.selectionStart());
+        *end = readable().offsetOf(cursor.selectionEnd());
     }
     int selectionCount() const override { return browser()->textCursor().hasSelection() ? 1 : 0; }
     void addSelection(int start, int end) override { setSelection(0, start, end); }
@@ -143,7 +179,7 @@ public:
     }
     void setSelection(int, int start, int end) override
     {
-        const ReadableText r = readable();
+        const ReadableText& r = readable();
         QTextCursor cursor = browser()->textCursor();
         cursor.setPosition(r.positionOf(start));
         cursor.setPosition(r.positionOf(end), QTextCursor::KeepAnchor);
@@ -182,9 +218,27 @@ public:
     }
 
 private:
-    QTextBrowser* browser() const { return static_cast<QTextBrowser*>(widget()); }
-    ReadableText readable() const { return ReadableText(browser()->document()); }
+    PageBrowser* browser() const { return static_cast<PageBrowser*>(widget()); }
+    const ReadableText& readable() const { return browser()->readable(); }
 };
+
+// The events of pages pass through here on their way out (see
+// HelpWindow::screenReaderEvent).
+QAccessible::UpdateHandler laterHandler = nullptr;
+void translatePageEvent(QAccessibleEvent* event);
+
+void passOn(QAccessibleEvent* event)
+{
+    QAccessible::installUpdateHandler(laterHandler);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(translatePageEvent);
+}
+
+void translatePageEvent(QAccessibleEvent* event)
+{
+    const std::unique_ptr<QAccessibleEvent> translated = HelpWindow::screenReaderEvent(event);
+    passOn(translated ? translated.get() : event);
+}
 
 QAccessibleInterface* pageAccessible(const QString&, QObject* object)
 {
@@ -196,11 +250,70 @@ QAccessibleInterface* pageAccessible(const QString&, QObject* object)
 QTextBrowser* makePageBrowser(QWidget* parent)
 {
     // Before the first browser exists, so that no other interface is cached for it.
-    static const bool installed = (QAccessible::installFactory(pageAccessible), true);
+    static const bool installed = [] {
+        QAccessible::installFactory(pageAccessible);
+        laterHandler = QAccessible::installUpdateHandler(translatePageEvent);
+        return true;
+    }();
     Q_UNUSED(installed);
     return new PageBrowser(parent);
 }
 } // namespace
+
+std::unique_ptr<QAccessibleEvent> HelpWindow::screenReaderEvent(QAccessibleEvent* event)
+{
+    auto* page = dynamic_cast<PageBrowser*>(event->object());
+    if (!page)
+        return nullptr;
+    switch (event->type()) {
+    case QAccessible::TextCaretMoved: {
+        const auto* caret = static_cast<QAccessibleTextCursorEvent*>(event);
+        return std::make_unique<QAccessibleTextCursorEvent>(page, page->readable().offsetOf(caret->cursorPosition()));
+    }
+    case QAccessible::TextSelectionChanged: {
+        const auto* selection = static_cast<QAccessibleTextSelectionEvent*>(event);
+        const ReadableText& r = page->readable();
+        auto changed = std::make_unique<QAccessibleTextSelectionEvent>(
+            page, r.offsetOf(selection->selectionStart()), r.offsetOf(selection->selectionEnd()));
+        changed->setCursorPosition(r.offsetOf(selection->cursorPosition()));
+        return changed;
+    }
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated: {
+        int from = 0;
+        qsizetype removed = 0;
+        qsizetype added = 0;
+        if (event->type() == QAccessible::TextInserted) {
+            const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+            from = e->changePosition();
+            added = e->textInserted().size();
+        } else if (event->type() == QAccessible::TextRemoved) {
+            const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+            from = e->changePosition();
+            removed = e->textRemoved().size();
+        } else {
+            const auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+            from = e->changePosition();
+            removed = e->textRemoved().size();
+            added = e->textInserted().size();
+        }
+        const auto [before, after] = page->takeChange();
+        // Nothing in front of the change moved, so it starts at the same
+        // offset in both texts.
+        const int at = after.offsetOf(from);
+        const QString gone = before.between(from, from + int(removed));
+        const QString come = after.between(from, from + int(added));
+        if (gone.isEmpty())
+            return std::make_unique<QAccessibleTextInsertEvent>(page, at, come);
+        if (come.isEmpty())
+            return std::make_unique<QAccessibleTextRemoveEvent>(page, at, gone);
+        return std::make_unique<QAccessibleTextUpdateEvent>(page, at, gone, come);
+    }
+    default:
+        return nullptr;
+    }
+}
 
 HelpWindow::HelpWindow(QWidget* parent)
     : QWidget(parent),

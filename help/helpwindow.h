@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
+class QAccessibleEvent;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -34,6 +37,13 @@ public:
     QString currentPage() const;
     QString note() const;
     QTextBrowser* browser() const { return browser_; }
+
+    // What a screen reader gets for an event that Qt's text control reports
+    // on a page: Qt counts positions in the document, where a fraction is
+    // one object character, but the reader gets the text with "3/4" in its
+    // place, so carets, selections and changed text are put in that text.
+    // Nothing for the events of anything else, which pass as they are.
+    static std::unique_ptr<QAccessibleEvent> screenReaderEvent(QAccessibleEvent* event);
 
 public slots:
     void back();

@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // zelmo-help: shows Zelmo's help file. The program starts it on its first
-// help request and then talks to it through a local socket (helpprotocol.h).
-// Started by hand with a file name, it shows that file's contents.
+// help request and then talks to it through a local socket (helpprotocol.h);
+// it ends when the last program that asked for help has ended. Started by
+// hand with a file name, it shows that file's contents and stays until its
+// window is closed.
 #include "help/helpcontroller.h"
 #include "help/helpprotocol.h"
 #include "help/helpserver.h"
@@ -42,7 +44,7 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     const QCommandLineOption serverOption(
         QStringLiteral("server"), QStringLiteral("Name, unter dem die Hilfe Anfragen annimmt."),
-        QStringLiteral("name"), serverName());
+        QStringLiteral("name"));
     const QCommandLineOption topicOption(
         QStringLiteral("thema"), QStringLiteral("Zeigt dieses Thema statt des Inhalts."),
         QStringLiteral("thema"));
@@ -62,13 +64,20 @@ int main(int argc, char** argv)
                                 QStringLiteral("JumpID(\"\",\"%1\")").arg(parser.value(topicOption))});
     }
 
-    const QString name = parser.value(serverOption);
+    const QString name = parser.isSet(serverOption) ? parser.value(serverOption) : serverName();
     HelpController controller;
     HelpWindow window;
     HelpServer server(controller, window);
-    if (!server.listen(name)) {
+    // Without a private folder there is no safe place to listen: a viewer
+    // started by hand then just shows its file.
+    if (name.isEmpty() && requests.empty()) {
+        std::fprintf(stderr, "zelmo-help: Es gibt keinen privaten Ordner für die Hilfe.\n");
+        return 1;
+    }
+    if (!name.isEmpty() && !server.listen(name)) {
         // One viewer per user: hand our requests to the one that runs.
-        for (const Request& request : requests) {
+        for (Request request : requests) {
+            request.command |= kByHand;
             switch (sendRequest(name, request, QDeadlineTimer(3000))) {
             case Delivery::Accepted:
                 break;
@@ -87,6 +96,8 @@ int main(int argc, char** argv)
     QObject::connect(&server, &HelpServer::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
+    if (!requests.empty())
+        server.keepForWindow();
     for (const Request& request : requests) {
         if (!server.handle(request).accepted) {
             std::fprintf(stderr, "zelmo-help: %s ist keine lesbare Hilfedatei.\n",

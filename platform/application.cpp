@@ -203,6 +203,17 @@ void TApplication::keepOnTop(QWidget* shown)
     });
 }
 
+void TApplication::keysLeft(TForm* from)
+{
+    QTimer::singleShot(0, QApplication::instance(), [this, from] {
+        if (terminated_ || std::find(forms_.begin(), forms_.end(), from) == forms_.end()) return;
+        const QWidget* active = QApplication::activeWindow();
+        if (active && active->isVisible()) return;
+        TForm* next = modalStack_.empty() ? mainForm_ : modalStack_.back();
+        if (next && next != from && next->isVisible() && next->isEnabled()) wm::activate(next);
+    });
+}
+
 void TApplication::Run()
 {
     if (!mainForm_) return;

@@ -98,6 +98,13 @@ public:
     // windows are raised above it where the window manager keeps none on top.
     void keepOnTop(QWidget* shown);
 
+    // A window that had the keys has been hidden (the panel closed, a
+    // window of the chain closed): unless another window has them by the
+    // time the events are handled, the window that takes input now gets
+    // them, the modal one or else the main window, so that the keys (and a
+    // screen reader's attention) never stay with no window at all.
+    void keysLeft(TForm* from);
+
     // Drops the windows without the end-of-run steps; for tests that build
     // several programs in one process.
     void Reset();

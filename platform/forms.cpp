@@ -161,11 +161,14 @@ void TForm::setVisible(bool visible)
             }
         }
         placeClient();
-    } else if (!visible && isVisible()) {
+    }
+    const bool hadKeys = !visible && isVisible() && isActiveWindow();
+    if (!visible && isVisible()) {
         // Where the pupil left it is where it comes back.
         outer_ = QPoint(Left(), Top());
     }
     QWidget::setVisible(visible);
+    if (hadKeys) Application.keysLeft(this);
 }
 
 void TForm::Show()

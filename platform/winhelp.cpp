@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -106,15 +107,21 @@ class HelpCourier {
 public:
     ~HelpCourier() { stop(); }
 
-    void post(HelpJob job)
+    // False when the thread cannot be had; then nothing is on its way.
+    bool post(HelpJob job)
     {
         const std::lock_guard lock(mutex_);
-        if (!thread_.joinable()) {
-            if (::pipe2(cancel_, O_CLOEXEC | O_NONBLOCK) != 0) return;
-            thread_ = std::thread([this] { run(); });
-        }
+        if (!startLocked()) return false;
         queue_.push_back(std::move(job));
         wake_.notify_all();
+        return true;
+    }
+
+    // Makes the thread if it is not there yet; false when it cannot be made.
+    bool start()
+    {
+        const std::lock_guard lock(mutex_);
+        return startLocked();
     }
 
     // Waits until everything posted has gone out, at most timeoutMs; what is
@@ -134,6 +141,21 @@ public:
     }
 
 private:
+    bool startLocked()
+    {
+        if (thread_.joinable()) return true;
+        if (::pipe2(cancel_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            ::close(cancel_[0]);
+            ::close(cancel_[1]);
+            cancel_[0] = cancel_[1] = -1;
+            return false;
+        }
+        return true;
+    }
+
     void run()
     {
         std::unique_lock lock(mutex_);
@@ -189,6 +211,10 @@ HelpCourier& courier()
 HelpJob chainJob;
 int chainDepth = 0;
 
+// Whether this run sent the viewer anything but a quit: a run that never
+// asked for help has nothing to tell it at the end.
+bool helpAsked = false;
+
 // Half a second for the last requests at the end; the program does not
 // wait on a viewer that does not answer.
 constexpr int kEndWaitMs = 500;
@@ -228,11 +254,15 @@ bool postToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
     }
     if (command != HELP_QUIT && findHelpFile(QString::fromStdString(file), settings.fileFolders).isEmpty())
         return false;
+    if (command != HELP_QUIT) helpAsked = true;
     if (chainDepth > 0 && command != HELP_QUIT) {
+        // The chain goes out when it closes; the thread that carries it must
+        // be there now, for the answer given here.
+        if (!courier().start()) return false;
         chainJob.push_back(std::move(step));
         return true;
     }
-    courier().post({std::move(step)});
+    if (!courier().post({std::move(step)})) return false;
     // The end of the run: what is still on its way gets a moment, no more.
     if (command == HELP_QUIT) courier().finish(kEndWaitMs);
     return true;
@@ -244,6 +274,9 @@ bool WinHelpA(QWidget* owner, const std::string& file, unsigned command, quintpt
     const WinHelpHandler handler = installedHandler();
     if (handler)
         return handler(owner, file, command, data);
+    // Not even the folder of the viewer's socket is looked up then.
+    if (command == HELP_QUIT && !helpAsked)
+        return true;
     return postToHelpViewer(defaultHelpViewerSettings(), file, command, data);
 }
 
@@ -292,6 +325,8 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
 {
     using zelmohelp::Delivery;
 
+    // Without a private folder for the socket, help stays off.
+    if (settings.serverName.isEmpty()) return false;
     zelmohelp::Request request;
     request.command = command;
     const QString name = QString::fromStdString(file);

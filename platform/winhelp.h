@@ -27,7 +27,8 @@ inline constexpr unsigned HELP_COMMAND = 258; // data: pointer to a NUL-terminat
 // letter case ignored). Never shows a message and never waits for the
 // viewer: the request goes out on a thread of its own, and true means that
 // it is on its way. HELP_QUIT, sent at the end, waits at most half a second
-// for what is still on its way, then gives it up.
+// for what is still on its way, then gives it up; in a run that asked for no
+// help it sends nothing.
 bool WinHelpA(QWidget* owner, const std::string& file, unsigned command, quintptr data);
 
 // While one lives, the requests sent on this thread travel as one: each

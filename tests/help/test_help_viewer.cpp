@@ -5,9 +5,11 @@
 // each kind of request, the wire format and the window's navigation.
 #include "help/helpcontroller.h"
 #include "help/helpdocument.h"
+#include "help/helpformula.h"
 #include "help/helpprotocol.h"
 #include "help/helpwindow.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -59,6 +61,43 @@ QStringList linksIn(const QString& html)
     return links;
 }
 
+// A screen reader's copy of a page's text, after a change it was told; a
+// note instead when what the change says it removes is not what stood there.
+QString replay(QString text, QAccessibleEvent* event)
+{
+    const auto change = [&text](int at, const QString& removed, const QString& inserted) {
+        if (text.mid(at, removed.size()) != removed)
+            return QStringLiteral("removed \"%1\", but \"%2\" stood there").arg(removed, text.mid(at, removed.size()));
+        return text.remove(at, removed.size()).insert(at, inserted);
+    };
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        return change(e->changePosition(), {}, e->textInserted());
+    }
+    case QAccessible::TextRemoved: {
+        const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        return change(e->changePosition(), e->textRemoved(), {});
+    }
+    case QAccessible::TextUpdated: {
+        const auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+        return change(e->changePosition(), e->textRemoved(), e->textInserted());
+    }
+    default:
+        return text;
+    }
+}
+
+// What Qt's text control reports when the whole page is replaced: positions
+// in the document, the new text with an object character per fraction,
+// blanks for the old text.
+QAccessibleTextUpdateEvent pageReplaced(QTextBrowser* browser, int oldLength)
+{
+    QTextCursor all(browser->document());
+    all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    return QAccessibleTextUpdateEvent(browser, 0, QString(oldLength, QLatin1Char(' ')), all.selectedText());
+}
+
 } // namespace
 
 class TestHelpViewer : public QObject {
@@ -90,7 +129,9 @@ private slots:
 
     void windowHistory();
     void windowNoteAndLinks();
+    void screenReaderOffsetsAreInTheTextItReads();
 };
+
 
 void TestHelpViewer::helpFileIsComplete()
 {
@@ -377,6 +418,82 @@ void TestHelpViewer::windowNoteAndLinks()
     // A refused request leaves the window as it is.
     window.present(controller.document(), controller.handle(contentsOf(QStringLiteral("/gibt/es/nicht.hlp"))));
     QCOMPARE(window.currentPage(), QStringLiteral("kuerzen"));
+}
+
+// The caret, the selection and the page's text reach a screen reader as
+// offsets in the text it reads, with each fraction spelled "3/4", not as
+// the positions in the document that Qt's text control reports, where a
+// fraction is one character (Qt sends these events only while a screen
+// reader listens, so they are made here as Qt makes them).
+void TestHelpViewer::screenReaderOffsetsAreInTheTextItReads()
+{
+    HelpController controller;
+    HelpWindow window;
+    QTextBrowser* browser = window.browser();
+    window.present(controller.document(), controller.handle(contentsOf(kHelpFile)));
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(browser);
+    QVERIFY(page && page->textInterface());
+    QAccessibleTextInterface* text = page->textInterface();
+    const QString contents = text->text(0, text->characterCount());
+    const int contentsLength = browser->document()->characterCount() - 1;
+
+    // The new page, told as a change of the old one (as Qt tells it, before
+    // anybody asks for the new text), gives the text read.
+    window.present(controller.document(), controller.handle(jumpTo(kHelpFile, QStringLiteral("vorb_add"))));
+    QAccessibleTextUpdateEvent replaced = pageReplaced(browser, contentsLength);
+    const auto toldPage = HelpWindow::screenReaderEvent(&replaced);
+    QVERIFY(toldPage);
+    const QString read = text->text(0, text->characterCount());
+    QVERIFY(read.contains(QStringLiteral("1/2 + 1/3")));
+    QCOMPARE(replay(contents, toldPage.get()), read);
+    const int characters = browser->document()->characterCount() - 1;
+    QVERIFY(characters != read.size()); // else this test would show nothing
+
+    // The caret after the first fraction and at the end of the page.
+    const QTextCursor fraction = browser->document()->find(QString(QChar::ObjectReplacementCharacter));
+    QVERIFY(!fraction.isNull());
+    const QString spelled = FractionObject::textOf(fraction.charFormat());
+    QVERIFY(!spelled.isEmpty());
+    for (int position : {fraction.position(), characters}) {
+        QTextCursor cursor(browser->document());
+        cursor.setPosition(position);
+        browser->setTextCursor(cursor);
+        QAccessibleTextCursorEvent moved(browser, position);
+        const auto told = HelpWindow::screenReaderEvent(&moved);
+        QVERIFY(told);
+        QCOMPARE(told->type(), QAccessible::TextCaretMoved);
+        const int offset = static_cast<QAccessibleTextCursorEvent*>(told.get())->cursorPosition();
+        QCOMPARE(offset, text->cursorPosition());
+        if (position == characters)
+            QCOMPARE(offset, read.size());
+        else
+            QVERIFY2(read.left(offset).endsWith(spelled), qPrintable(read.left(offset).right(20)));
+    }
+
+    // The selection of the drawn fraction is that fraction's text.
+    {
+        QAccessibleTextSelectionEvent selected(browser, fraction.position() - 1, fraction.position());
+        selected.setCursorPosition(fraction.position());
+        const auto told = HelpWindow::screenReaderEvent(&selected);
+        QVERIFY(told);
+        const auto* selection = static_cast<QAccessibleTextSelectionEvent*>(told.get());
+        QCOMPARE(read.mid(selection->selectionStart(), selection->selectionEnd() - selection->selectionStart()),
+                 spelled);
+        QCOMPARE(selection->cursorPosition(), selection->selectionEnd());
+    }
+
+    // Another page: the old text goes, the new one comes.
+    window.present(controller.document(), controller.handle(contextOf(kHelpFile, QStringLiteral("3"))));
+    {
+        QAccessibleTextUpdateEvent replaced = pageReplaced(browser, characters);
+        const auto told = HelpWindow::screenReaderEvent(&replaced);
+        QVERIFY(told);
+        QCOMPARE(replay(read, told.get()), text->text(0, text->characterCount()));
+    }
+
+    // Events of other objects pass as they are.
+    QAccessibleTextCursorEvent elsewhere(&window, 3);
+    QVERIFY(!HelpWindow::screenReaderEvent(&elsewhere));
 }
 
 QTEST_MAIN(TestHelpViewer)

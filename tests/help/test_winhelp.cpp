@@ -4,6 +4,7 @@
 // The program's side of help: finding the help file, the replaceable handler,
 // when the viewer is started, and a round trip through the real viewer.
 #include "help/helpprotocol.h"
+#include "platform/posix/peer.h"
 #include "platform/winhelp.h"
 
 #include <QDir>
@@ -16,10 +17,18 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,12 +116,121 @@ void jumpAndContext(const rtl::HelpViewerSettings& settings)
     rtl::postToHelpViewer(settings, "zelmo.hlp", rtl::HELP_CONTEXT, 4);
 }
 
+// Ends a process of this test by its id and waits for it.
+void stopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) return;
+    process.kill();
+    process.waitForFinished(10000);
+}
+
+bool answers(const QString& name)
+{
+    return zelmohelp::sendRequest(name, {QStringLiteral("-"), 99, {}}, QDeadlineTimer(1000))
+           != zelmohelp::Delivery::NoViewer;
+}
+
+bool waitUntilListening(const QString& name)
+{
+    QDeadlineTimer deadline(20000);
+    while (!answers(name)) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// The viewer still takes requests and keeps running afterwards. A viewer
+// that meant to end ends right after its answer; a second has passed
+// without that when this says yes.
+bool stillServes(QProcess& viewer, const QString& name)
+{
+    if (!answers(name)) return false;
+    return !viewer.waitForFinished(1000) && viewer.state() == QProcess::Running;
+}
+
+// Another user, for the tests that need one: nobody. Only root may act as
+// another user.
+struct Nobody {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool available = false;
+
+    Nobody()
+    {
+        const passwd* user = ::getpwnam("nobody");
+        const group* group = ::getgrnam("nogroup");
+        if (!user || !group || ::geteuid() != 0) return;
+        uid = user->pw_uid;
+        gid = group->gr_gid;
+        available = true;
+    }
+
+    static void start(QProcess& process, const QString& program, const QStringList& arguments)
+    {
+        process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=nobody"),
+                                                             QStringLiteral("--regid=nogroup"),
+                                                             QStringLiteral("--clear-groups"),
+                                                             QStringLiteral("--"), program}
+                                                     + arguments);
+    }
+
+    // Makes a folder that belongs to nobody.
+    bool makeFolder(const QString& path, QFile::Permissions permissions) const
+    {
+        return QDir().mkpath(path) && ::chown(QFile::encodeName(path).constData(), uid, gid) == 0
+               && QFile::setPermissions(path, permissions);
+    }
+};
+
+// Sets environment variables for one test and puts them back afterwards.
+class Environment {
+public:
+    ~Environment()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value) qputenv(name.constData(), *value);
+            else qunsetenv(name.constData());
+        }
+    }
+    void set(const char* name, const std::optional<QString>& value)
+    {
+        saved_.emplace_back(QByteArray(name), qEnvironmentVariableIsSet(name)
+                                                  ? std::optional<QByteArray>(qgetenv(name))
+                                                  : std::nullopt);
+        if (value) qputenv(name, QFile::encodeName(*value));
+        else qunsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
+};
+
+// True while another process holds the lock on the file.
+bool lockedByAnother(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+constexpr QFile::Permissions kOpenToAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                          | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kReadable = kOwnerOnly | QFile::ReadGroup | QFile::ExeGroup
+                                         | QFile::ReadOther | QFile::ExeOther;
+
 } // namespace
 
 class TestWinHelp : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: it needs the help thread not made yet.
+    void requestWithoutHelpThreadIsNotOnItsWay();
     void findsFileIgnoringCase_data();
     void findsFileIgnoringCase();
     void firstFolderWinsAndExactNameFirst();
@@ -128,18 +246,65 @@ private slots:
     void missingViewerIsNotStarted();
 
     void roundTripThroughRealViewer();
+    void quitOnlyFromWhoAsked();
+    void viewerStartedByHandStays_data();
+    void viewerStartedByHandStays();
     void requestsNeverWaitForTheViewer_data();
     void requestsNeverWaitForTheViewer();
     void jumpOnlyAfterAcceptedContents_data();
     void jumpOnlyAfterAcceptedContents();
+    void processMarks();
+    void anotherUserIsShutOut_data();
+    void anotherUserIsShutOut();
+    void anotherUsersPeerIsRefused();
     void twoViewersStartedTogether();
     void staleSocketIsTakenOver();
     void cleanup();
 
 private:
-    QTemporaryDir serverDir_; // outlives each test, so cleanup can still reach a viewer
-    QString roundTripServer_;
+    QProcess& startViewer(const QStringList& arguments);
+    rtl::HelpViewerSettings realViewerSettings(const QString& server);
+
+    QTemporaryDir serverDir_;
+    std::vector<std::unique_ptr<QProcess>> viewers_; // stopped after each test
 };
+
+// Where the help thread cannot be made (here: no descriptor left for its
+// pipe), a request is not on its way, and WinHelpA must not say it is.
+void TestWinHelp::requestWithoutHelpThreadIsNotOnItsWay()
+{
+    RecordingSettings s;
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    std::vector<int> filler;
+    auto restore = qScopeGuard([&] {
+        for (int fd : filler) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &before);
+    });
+    // Every descriptor below a limit just above those now open is taken.
+    int highest = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        highest = std::max(highest, fd.fileName().toInt());
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(highest + 8);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+    QCOMPARE(errno, EMFILE);
+
+    QVERIFY(!rtl::postToHelpViewer(s.settings, "zelmo.hlp", rtl::HELP_CONTENTS, 0));
+    {
+        const rtl::HelpRequestChain chain;
+        QVERIFY(!rtl::postToHelpViewer(s.settings, "zelmo.hlp", rtl::HELP_CONTENTS, 0));
+    }
+    restore.dismiss();
+    for (int fd : filler) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    // With descriptors to spare again, the thread is made and carries it;
+    // the end waits for it.
+    QVERIFY(rtl::postToHelpViewer(s.settings, "zelmo.hlp", rtl::HELP_CONTENTS, 0));
+    QVERIFY(rtl::postToHelpViewer(s.settings, "zelmo.hlp", rtl::HELP_QUIT, 0));
+    QCOMPARE(s.started.size(), 3);
+}
 
 void TestWinHelp::findsFileIgnoringCase_data()
 {
@@ -289,12 +454,7 @@ void TestWinHelp::missingViewerIsNotStarted()
 
 void TestWinHelp::roundTripThroughRealViewer()
 {
-    rtl::HelpViewerSettings settings = rtl::defaultHelpViewerSettings();
-    settings.fileFolders = {QStringLiteral(ZELMO_TEST_BIN_DIR)};
-    settings.viewerFolders = {QStringLiteral(ZELMO_TEST_BIN_DIR)};
-    settings.serverName = serverDir_.filePath(QStringLiteral("hilfe"));
-    settings.startTimeoutMs = 20000; // generous for sanitizer builds; the viewer is quicker
-    roundTripServer_ = settings.serverName;
+    rtl::HelpViewerSettings settings = realViewerSettings(serverDir_.filePath(QStringLiteral("hilfe")));
     rtl::setWinHelpHandler([settings](QWidget* owner, const std::string& file, unsigned command,
                                       quintptr data) {
         Q_UNUSED(owner);
@@ -306,32 +466,76 @@ void TestWinHelp::roundTripThroughRealViewer()
     const QByteArray unknown("JumpID(\"\",\"gibt_es_nicht\")");
     const QByteArray nonsense("Unsinn()");
     QVERIFY(rtl::WinHelpA(nullptr, "Zelmo.hlp", rtl::HELP_CONTENTS, 0)); // starts the viewer
+    QCOMPARE(viewers_.size(), 1u);
     QVERIFY(rtl::WinHelpA(nullptr, "Zelmo.hlp", rtl::HELP_COMMAND, text(jump)));
     QVERIFY(rtl::WinHelpA(nullptr, "zelmo.hlp", rtl::HELP_CONTEXT, 3));
     QVERIFY(rtl::WinHelpA(nullptr, "zelmo.hlp", rtl::HELP_COMMAND, text(unknown)));
     QVERIFY(!rtl::WinHelpA(nullptr, "zelmo.hlp", rtl::HELP_COMMAND, text(nonsense)));
+    QCOMPARE(viewers_.size(), 1u); // the later requests went to the one that runs
 
-    // A second viewer started under the same name hands its request to the
-    // running one and ends; it must not take the name over.
-    QProcess second;
-    second.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"),
-                 {QStringLiteral("--server"), settings.serverName, QStringLiteral("--thema"),
-                  QStringLiteral("vorb_mul"), QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp")});
-    const bool secondEnded = second.waitForFinished(20000);
-    if (!secondEnded)
-        second.kill();
-    QVERIFY(secondEnded);
-    QCOMPARE(second.exitCode(), 0);
-    QVERIFY(rtl::WinHelpA(nullptr, "zelmo.hlp", rtl::HELP_CONTEXT, 1));
-
+    // This process asked for help, so its quit ends the viewer.
     QVERIFY(rtl::WinHelpA(nullptr, "zelmo.hlp", rtl::HELP_QUIT, 0));
-    const auto listening = [&settings] {
-        QLocalSocket probe;
-        probe.connectToServer(settings.serverName);
-        return probe.waitForConnected(200);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(!listening(), 10000);
-    roundTripServer_.clear();
+    QProcess& viewer = *viewers_.front();
+    QVERIFY(viewer.waitForFinished(10000));
+    QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(viewer.exitCode(), 0);
+}
+
+// A quit from a process that never asked for help ends nothing; the quit of
+// the one that asked does.
+void TestWinHelp::quitOnlyFromWhoAsked()
+{
+    const QString name = serverDir_.filePath(QStringLiteral("frage"));
+    QProcess& viewer = startViewer({QStringLiteral("--server"), name});
+    QVERIFY(waitUntilListening(name));
+    const zelmohelp::Request quit{QStringLiteral("-"), zelmohelp::kQuit, {}};
+    const zelmohelp::Request contents{QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp"), zelmohelp::kContents, {}};
+
+    QCOMPARE(zelmohelp::sendRequest(name, quit, QDeadlineTimer(5000)), zelmohelp::Delivery::Accepted);
+    QVERIFY(stillServes(viewer, name));
+
+    QCOMPARE(zelmohelp::sendRequest(name, contents, QDeadlineTimer(5000)), zelmohelp::Delivery::Accepted);
+    QCOMPARE(zelmohelp::sendRequest(name, quit, QDeadlineTimer(5000)), zelmohelp::Delivery::Accepted);
+    QVERIFY(viewer.waitForFinished(10000));
+    QCOMPARE(viewer.exitCode(), 0);
+}
+
+void TestWinHelp::viewerStartedByHandStays_data()
+{
+    QTest::addColumn<bool>("handedOn");
+    QTest::newRow("started by hand") << false;
+    QTest::newRow("handed on to the running one") << true;
+}
+
+// A window the user opened by hand is the user's: the programs' quit leaves
+// it, also where the viewer started by hand handed its file to the viewer of
+// a program and ended.
+void TestWinHelp::viewerStartedByHandStays()
+{
+    QFETCH(bool, handedOn);
+    const QString name = serverDir_.filePath(QStringLiteral("hand"));
+    const QString file = QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp");
+    const QStringList byHand = {QStringLiteral("--server"), name, QStringLiteral("--thema"),
+                                QStringLiteral("vorb_mul"), file};
+    QProcess& viewer = startViewer(handedOn ? QStringList{QStringLiteral("--server"), name} : byHand);
+    QVERIFY(waitUntilListening(name));
+    const zelmohelp::Request contents{file, zelmohelp::kContents, {}};
+    QCOMPARE(zelmohelp::sendRequest(name, contents, QDeadlineTimer(5000)), zelmohelp::Delivery::Accepted);
+    if (handedOn) {
+        QProcess second;
+        second.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), byHand);
+        const bool ended = second.waitForFinished(20000);
+        if (!ended) {
+            second.kill();
+            second.waitForFinished(5000);
+        }
+        QVERIFY(ended);
+        QCOMPARE(second.exitCode(), 0);
+    }
+
+    const zelmohelp::Request quit{file, zelmohelp::kQuit, {}};
+    QCOMPARE(zelmohelp::sendRequest(name, quit, QDeadlineTimer(5000)), zelmohelp::Delivery::Accepted);
+    QVERIFY(stillServes(viewer, name));
 }
 
 void TestWinHelp::requestsNeverWaitForTheViewer_data()
@@ -415,6 +619,156 @@ void TestWinHelp::jumpOnlyAfterAcceptedContents()
     QTRY_COMPARE(fake.commands, sent);
 }
 
+// How the viewer tells that a program it serves is gone: a running process
+// keeps its mark, an ended one has none, nor has one that only waits to be
+// reaped; a later process given the same id would have another start time.
+void TestWinHelp::processMarks()
+{
+    const std::optional<quint64> self = posix::processMark(::getpid());
+    QVERIFY(self.has_value());
+    QCOMPARE(posix::processMark(::getpid()), self);
+
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(sleeper.waitForStarted(10000));
+    const pid_t pid = pid_t(sleeper.processId());
+    const std::optional<quint64> mark = posix::processMark(pid);
+    QVERIFY(mark.has_value());
+    QVERIFY(*mark >= *self); // started after this test
+    sleeper.kill();
+    QVERIFY(sleeper.waitForFinished(10000));
+    QVERIFY(!posix::processMark(pid).has_value());
+
+    // A child that ended but was not reaped yet counts as gone.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    QVERIFY(child > 0);
+    auto reap = qScopeGuard([child] { ::waitpid(child, nullptr, 0); });
+    QTRY_VERIFY(!posix::processMark(child).has_value());
+    QVERIFY(::kill(child, 0) == 0); // the system still knows it
+}
+
+void TestWinHelp::anotherUserIsShutOut_data()
+{
+    QTest::addColumn<QString>("runtime");
+    QTest::newRow("no XDG_RUNTIME_DIR") << "none";
+    QTest::newRow("run-time folder's name taken") << "taken";
+    QTest::newRow("XDG_RUNTIME_DIR of another user") << "foreign";
+}
+
+// Another user listens under the fixed name in the shared temporary folder
+// that help once used, answering "ok" to all, and holds the lock beside it.
+// The program sends that socket nothing, and its viewer comes up in a folder
+// of the user's own.
+void TestWinHelp::anotherUserIsShutOut()
+{
+    QFETCH(QString, runtime);
+    const Nobody nobody;
+    if (!nobody.available)
+        QSKIP("acting as another user needs root and the user nobody with the group nogroup; the test command runs as root");
+
+    QTemporaryDir base;
+    QVERIFY(QFile::setPermissions(base.path(), kReadable));
+    const QString tmp = base.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    QCOMPARE(::chmod(QFile::encodeName(tmp).constData(), 01777), 0); // as /tmp is
+    const QString home = base.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    Environment env;
+    env.set("TMPDIR", tmp);
+    env.set("HOME", home);
+    env.set("XDG_CACHE_HOME", std::nullopt);
+    env.set("XDG_RUNTIME_DIR", std::nullopt);
+    if (runtime == "taken") {
+        const passwd* me = ::getpwuid(::geteuid());
+        QVERIFY(me);
+        QVERIFY(nobody.makeFolder(tmp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(me->pw_name),
+                                  kOpenToAll));
+    } else if (runtime == "foreign") {
+        const QString theirs = base.filePath(QStringLiteral("fremd"));
+        QVERIFY(nobody.makeFolder(theirs, kOwnerOnly));
+        env.set("XDG_RUNTIME_DIR", theirs);
+    }
+
+    const QString oldName = tmp + QStringLiteral("/zelmo-help-") + QString::number(::getuid());
+    const QString heard = tmp + QStringLiteral("/gehoert");
+    QProcess listener;
+    QProcess locker;
+    auto stop = qScopeGuard([&] {
+        stopProcess(listener);
+        stopProcess(locker);
+    });
+    Nobody::start(listener, QStringLiteral("socat"),
+                  {QStringLiteral("UNIX-LISTEN:%1,fork,mode=777").arg(oldName),
+                   QStringLiteral("SYSTEM:head -n 4 >>%1; echo ok").arg(heard)});
+    Nobody::start(locker, QStringLiteral("flock"),
+                  {oldName + QStringLiteral(".lock"), QStringLiteral("sleep"), QStringLiteral("600")});
+    QVERIFY(listener.waitForStarted(10000));
+    QVERIFY(locker.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(oldName).exists(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(lockedByAnother(oldName + QStringLiteral(".lock")), 10000);
+
+    const zelmohelp::Request contents{QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp"), zelmohelp::kContents, {}};
+    // Asked directly, the program refuses to talk to another user's socket.
+    QCOMPARE(zelmohelp::sendRequest(oldName, contents, QDeadlineTimer(5000)), zelmohelp::Delivery::Refused);
+
+    const rtl::HelpViewerSettings settings = realViewerSettings({});
+    const QString folder = QFileInfo(settings.serverName).path();
+    QVERIFY2(posix::isPrivateFolder(folder), qPrintable(settings.serverName));
+    QVERIFY(rtl::sendToHelpViewer(settings, "zelmo.hlp", rtl::HELP_CONTENTS, 0));
+    QCOMPARE(viewers_.size(), 1u);
+    QVERIFY(rtl::sendToHelpViewer(settings, "zelmo.hlp", rtl::HELP_QUIT, 0));
+    QVERIFY(viewers_.front()->waitForFinished(10000));
+
+    QFile record(heard);
+    QVERIFY(!record.exists() || (record.open(QIODevice::ReadOnly) && record.readAll().isEmpty()));
+    QCOMPARE(listener.state(), QProcess::Running); // it was there all along
+}
+
+// Both ends check who is at the other: a viewer of another user gets no
+// request of ours, and takes none from us.
+void TestWinHelp::anotherUsersPeerIsRefused()
+{
+    const Nobody nobody;
+    if (!nobody.available)
+        QSKIP("acting as another user needs root and the user nobody with the group nogroup; the test command runs as root");
+
+    QTemporaryDir base;
+    QVERIFY(QFile::setPermissions(base.path(), kReadable));
+    // A copy of the viewer that nobody may run, wherever the build lies.
+    const QString program = base.filePath(QStringLiteral("zelmo-help"));
+    QVERIFY(QFile::copy(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), program));
+    QVERIFY(QFile::setPermissions(program, kReadable));
+    const QString theirs = base.filePath(QStringLiteral("fremd"));
+    QVERIFY(nobody.makeFolder(theirs, kReadable));
+    const QString name = theirs + QStringLiteral("/hilfe");
+
+    QProcess viewer;
+    auto stop = qScopeGuard([&] { stopProcess(viewer); });
+    Nobody::start(viewer, program, {QStringLiteral("--server"), name});
+    QVERIFY(viewer.waitForStarted(10000));
+    const auto listening = [&name] {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        return probe.waitForConnected(200);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
+
+    const zelmohelp::Request contents{QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp"), zelmohelp::kContents, {}};
+    QCOMPARE(zelmohelp::sendRequest(name, contents, QDeadlineTimer(5000)), zelmohelp::Delivery::Refused);
+
+    // Written without that check, the request gets no answer at all: the
+    // viewer closes the connection unread.
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(zelmohelp::encodeRequest(contents));
+    socket.waitForBytesWritten(5000);
+    QVERIFY(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(10000));
+    QVERIFY(socket.readAll().isEmpty());
+    QCOMPARE(viewer.state(), QProcess::Running);
+}
+
 // Two viewers that start while a third is checking and listening wait for
 // it; of the two, exactly one then serves the name and the other ends.
 void TestWinHelp::twoViewersStartedTogether()
@@ -431,11 +785,7 @@ void TestWinHelp::twoViewersStartedTogether()
 
     QProcess viewers[2];
     auto stop = qScopeGuard([&] {
-        zelmohelp::sendRequest(name, {QStringLiteral("-"), zelmohelp::kQuit, {}}, QDeadlineTimer(2000));
-        for (QProcess& v : viewers) {
-            if (!v.waitForFinished(5000)) v.kill();
-            v.waitForFinished(5000);
-        }
+        for (QProcess& v : viewers) stopProcess(v);
     });
     for (QProcess& v : viewers) v.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), {QStringLiteral("--server"), name});
     for (QProcess& v : viewers) QVERIFY(v.waitForStarted(10000));
@@ -477,11 +827,7 @@ void TestWinHelp::staleSocketIsTakenOver()
     QVERIFY(!answers());
 
     QProcess second;
-    auto stop = qScopeGuard([&] {
-        zelmohelp::sendRequest(name, {QStringLiteral("-"), zelmohelp::kQuit, {}}, QDeadlineTimer(2000));
-        if (!second.waitForFinished(5000)) second.kill();
-        second.waitForFinished(5000);
-    });
+    auto stop = qScopeGuard([&] { stopProcess(second); });
     second.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), {QStringLiteral("--server"), name});
     QVERIFY(second.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(answers(), 20000);
@@ -490,12 +836,34 @@ void TestWinHelp::staleSocketIsTakenOver()
 
 void TestWinHelp::cleanup()
 {
-    // A failed round trip must not leave a viewer behind.
-    if (!roundTripServer_.isEmpty()) {
-        zelmohelp::sendRequest(roundTripServer_, {QStringLiteral("-"), zelmohelp::kQuit, {}},
-                               QDeadlineTimer(2000));
-        roundTripServer_.clear();
-    }
+    // A failed test must not leave a viewer behind.
+    for (const std::unique_ptr<QProcess>& viewer : viewers_)
+        stopProcess(*viewer);
+    viewers_.clear();
+}
+
+QProcess& TestWinHelp::startViewer(const QStringList& arguments)
+{
+    viewers_.push_back(std::make_unique<QProcess>());
+    QProcess& viewer = *viewers_.back();
+    viewer.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), arguments);
+    return viewer;
+}
+
+rtl::HelpViewerSettings TestWinHelp::realViewerSettings(const QString& server)
+{
+    rtl::HelpViewerSettings settings = rtl::defaultHelpViewerSettings();
+    settings.fileFolders = {QStringLiteral(ZELMO_TEST_BIN_DIR)};
+    settings.viewerFolders = {QStringLiteral(ZELMO_TEST_BIN_DIR)};
+    if (!server.isEmpty()) settings.serverName = server;
+    settings.startTimeoutMs = 20000; // generous for sanitizer builds; the viewer is quicker
+    // Started as a process of this test, so that the test can stop it.
+    settings.startViewer = [this](const QString& program, const QStringList& arguments) {
+        viewers_.push_back(std::make_unique<QProcess>());
+        viewers_.back()->start(program, arguments);
+        return viewers_.back()->waitForStarted(10000);
+    };
+    return settings;
 }
 
 QTEST_MAIN(TestWinHelp)

@@ -146,7 +146,7 @@ done
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
-socket=$runtime/zelmo-help-$(id -u)
+socket=$runtime/zelmo-help
 # No session bus: an address where none answers keeps Qt on X from
 # autolaunching one, which would outlive the test (and where no launcher is
 # installed, the failed attempt leaves a libdbus buffer behind that the
