@@ -4,12 +4,17 @@
 #include "help/helpformula.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
 #include <QUrl>
 
 #include <algorithm>
@@ -270,14 +275,24 @@ QFont fontOf(QTextDocument* document, const QTextFormat& format)
 // The measures of one stacked fraction in a font.
 struct Geometry {
     qreal width;
-    qreal part;      // height of numerator and of denominator
-    qreal gap;       // between a number and the bar
-    qreal bar;       // thickness of the bar
-    qreal margin;    // above the numerator and below the denominator
-    qreal height() const { return 2 * (margin + part + gap) + bar; }
+    qreal part;   // height of numerator and of denominator
+    qreal gap;    // between a number and the bar
+    qreal bar;    // thickness of the bar
+    qreal margin; // above the numerator and below the denominator
+    qreal shift;  // how far the bar stands above the middle of the object
+    qreal height() const { return 2 * (margin + part + gap + std::abs(shift)) + bar; }
+    qreal barTop() const { return height() / 2 - shift - bar / 2; }
 };
 
-Geometry geometryOf(const QFont& font, const Parts& parts)
+// Where the layout puts the middle of an object aligned "middle", above the
+// baseline: a quarter of the x-height, measured in the format's own font as
+// Qt's text layout measures it.
+qreal layoutMiddle(const QTextFormat& format)
+{
+    return QFontMetrics(format.toCharFormat().font()).xHeight() / 4.0;
+}
+
+Geometry geometryOf(const QFont& font, const Parts& parts, qreal middle)
 {
     const QFontMetricsF fm(font);
     Geometry g;
@@ -285,7 +300,17 @@ Geometry geometryOf(const QFont& font, const Parts& parts)
     g.part = fm.capHeight() + (parentheses ? fm.descent() : 0.0);
     g.gap = std::max<qreal>(1.5, fm.height() * 0.1);
     g.bar = std::max<qreal>(1.0, fm.lineWidth());
-    g.margin = fm.height() * 0.08;
+    // Together the margins of two lines of a calculation keep more than a
+    // quarter of a line between a denominator and the numerator below it.
+    g.margin = fm.height() * 0.15;
+    // The bar belongs at the height of the minus sign beside it, which is
+    // not where the layout puts the middle of the object: the object grows
+    // on one side so that the bar can stand there.
+    QPainterPath outline;
+    outline.addText(0, 0, font, QStringLiteral("−"));
+    const QRectF minus = outline.boundingRect();
+    const qreal axis = minus.isEmpty() ? fm.xHeight() / 2 : -minus.center().y();
+    g.shift = axis - middle;
     const qreal side = fm.horizontalAdvance(QLatin1Char(' ')) * 0.5;
     g.width = std::max(fm.horizontalAdvance(parts.numerator), fm.horizontalAdvance(parts.denominator))
               + 2 * side;
@@ -311,7 +336,7 @@ QSizeF FractionObject::intrinsicSize(QTextDocument* document, int, const QTextFo
     const auto parts = partsOf(format);
     if (!parts)
         return {};
-    const Geometry g = geometryOf(fontOf(document, format), *parts);
+    const Geometry g = geometryOf(fontOf(document, format), *parts, layoutMiddle(format));
     return {g.width, g.height()};
 }
 
@@ -322,7 +347,7 @@ void FractionObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocu
     if (!parts)
         return;
     const QFont font = fontOf(document, format);
-    const Geometry g = geometryOf(font, *parts);
+    const Geometry g = geometryOf(font, *parts, layoutMiddle(format));
     const QTextCharFormat chars = format.toCharFormat();
     // Without a colour of its own, the colour the page's text is drawn in.
     const QColor colour =
@@ -330,7 +355,7 @@ void FractionObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocu
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
-    const qreal barTop = rect.top() + g.margin + g.part + g.gap;
+    const qreal barTop = rect.top() + g.barTop();
     const qreal inset = QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')) * 0.25;
     painter->fillRect(QRectF(rect.left() + inset, barTop, rect.width() - 2 * inset, g.bar), colour);
 
@@ -344,6 +369,81 @@ void FractionObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocu
     const qreal drop = g.part - fm.capHeight(); // room for what hangs below a baseline
     centred(parts->numerator, barTop - g.gap - drop);
     centred(parts->denominator, barTop + g.bar + g.gap + fm.capHeight());
+    painter->restore();
+}
+
+// ------------------------------------------------------------ list marks
+
+namespace {
+
+// Where the list's own style is kept while the document shows none.
+constexpr int kMarkStyle = QTextFormat::UserProperty + 1;
+
+} // namespace
+
+void ListMarks::takeOver(QTextDocument* document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextList* list = block.textList();
+        if (!list || list->format().hasProperty(kMarkStyle))
+            continue;
+        QTextListFormat format = list->format();
+        format.setProperty(kMarkStyle, int(format.style()));
+        // Without a style the layout keeps the indent and draws no mark.
+        format.setStyle(QTextListFormat::ListStyleUndefined);
+        list->setFormat(format);
+    }
+}
+
+void ListMarks::draw(QPainter* painter, const QTextDocument* document, const QColor& colour)
+{
+    const QAbstractTextDocumentLayout* documentLayout = document->documentLayout();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(colour);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextList* list = block.textList();
+        if (!list || !list->format().hasProperty(kMarkStyle) || !block.isVisible())
+            continue;
+        // The first line's start and baseline, in the document's coordinates
+        // (the block's rectangle starts where its layout is placed; asking
+        // for it lays the block out).
+        const QPointF origin = documentLayout->blockBoundingRect(block).topLeft();
+        const QTextLayout* layout = block.layout();
+        if (layout->lineCount() == 0)
+            continue;
+        const QTextLine line = layout->lineAt(0);
+        const qreal left = origin.x() + line.naturalTextRect().left();
+        const qreal baseline = origin.y() + line.y() + line.ascent();
+
+        // The item's own font, not that of its first word, which may be bold.
+        const QFont font = block.charFormat().font().resolve(document->defaultFont());
+        const QFontMetricsF fm(font);
+        const qreal space = fm.horizontalAdvance(QLatin1Char(' '));
+        const auto style = QTextListFormat::Style(list->format().intProperty(kMarkStyle));
+        if (style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+            || style == QTextListFormat::ListSquare) {
+            // A bullet in the middle of the x-height, where the eye finds the line.
+            const qreal size = fm.lineSpacing() / 3;
+            const QRectF mark(left - space - size, baseline - fm.xHeight() / 2 - size / 2, size, size);
+            if (style == QTextListFormat::ListSquare) {
+                painter->fillRect(mark, colour);
+            } else if (style == QTextListFormat::ListCircle) {
+                painter->setBrush(Qt::NoBrush);
+                painter->drawEllipse(mark);
+            } else {
+                painter->setBrush(colour);
+                painter->setPen(Qt::NoPen);
+                painter->drawEllipse(mark);
+                painter->setPen(colour);
+            }
+        } else {
+            // A number stands on the baseline of the text beside it.
+            const QString number = QString::number(list->itemNumber(block) + 1) + QLatin1Char('.');
+            painter->setFont(font);
+            painter->drawText(QPointF(left - space - fm.horizontalAdvance(number), baseline), number);
+        }
+    }
     painter->restore();
 }
 

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class QColor;
+class QPainter;
 class QTextDocument;
 
 namespace zelmohelp {
@@ -70,6 +72,19 @@ public:
     QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                     const QTextFormat& format) override;
+};
+
+// Qt draws a list's bullet or number at the top of an item's first line,
+// which a stacked fraction makes taller: the mark would stand beside the
+// numerator. The viewer takes the marks over and draws them on the text line.
+class ListMarks {
+public:
+    // Keeps the lists' indents but has the document draw no marks; again
+    // after each new content.
+    static void takeOver(QTextDocument* document);
+    // Draws the marks of the lists taken over; the painter is in the
+    // document's coordinates.
+    static void draw(QPainter* painter, const QTextDocument* document, const QColor& colour);
 };
 
 } // namespace zelmohelp

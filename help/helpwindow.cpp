@@ -11,10 +11,12 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPen>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyleOption>
 #include <QTextBlock>
@@ -128,6 +130,13 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTextBrowser::paintEvent(event);
+        QPainter painter(viewport());
+        painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+        ListMarks::draw(&painter, document(), palette().color(QPalette::Text));
+    }
     QMimeData* createMimeDataFromSelection() const override
     {
         const QTextCursor selection = textCursor();
@@ -501,6 +510,7 @@ void HelpWindow::render()
     browser_->setHtml(document_.pageHtml(id));
     // Set again after each page, in case the browser made itself a new layout.
     FractionObject::install(browser_->document(), findChild<FractionObject*>());
+    ListMarks::takeOver(browser_->document());
     const QString title = document_.title();
     setWindowTitle(title.isEmpty() ? QString::fromUtf8(kWindowTitle) : title);
     back_->setEnabled(position_ > 0);

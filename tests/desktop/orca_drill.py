@@ -123,21 +123,32 @@ def stop_all():
 
 # ---- what Orca said
 
-SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(?:voice=\S+\s*)?(?:\{.*\}|\[.*\])?\s*$")
+SPOKEN = re.compile(r"^(\d+):(\d+):(\d+(?:\.\d+)?) - SPEECH OUTPUT: '(.*)'\s*(?:voice=\S+\s*)?(?:\{.*\}|\[.*\])?\s*$")
+
+
+def clock_seconds(t):
+    """Seconds since midnight, local time, as Orca stamps its log lines."""
+    lt = time.localtime(t)
+    return lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec + (t % 1)
 
 
 class Transcript:
     """Orca's debug log, read as it is written. Orca writes it through a
     buffered file, which it flushes line by line only to a terminal: the log
     goes to a pseudo-terminal whose other end is read here and copied to
-    orca.log."""
+    orca.log.
+
+    Each spoken line keeps the time Orca stamped on it. A step owns what
+    Orca said from the moment the step began, by Orca's own clock: speech
+    that a busy machine delivers late still belongs to the step that caused
+    it, never to the next one."""
 
     def __init__(self):
         self.master, self.slave = pty.openpty()
         tty.setraw(self.slave)
         self.path = os.ttyname(self.slave)
-        self.lines = []
-        self.mark = 0  # transcript lines before the current step
+        self.lines = []  # (seconds since midnight by Orca's stamp, text)
+        self.since = 0.0  # the current step's start, same clock
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -159,17 +170,22 @@ class Transcript:
                 for raw in complete:
                     m = SPOKEN.search(raw.decode("utf-8", "replace").rstrip("\r"))
                     if m:
+                        stamp = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
                         with self.lock:
-                            self.lines.append(m.group(1).strip())
+                            self.lines.append((stamp, m.group(4).strip()))
 
     def step(self, what):
         with self.lock:
-            self.mark = len(self.lines)
+            self.since = clock_seconds(time.time())
         print("--", what, flush=True)
 
     def since_step(self):
         with self.lock:
-            return self.lines[self.mark:]
+            return [text for stamp, text in self.lines if stamp >= self.since]
+
+    def spoken(self):
+        with self.lock:
+            return [text for _, text in self.lines]
 
     def expect(self, pattern, deadline=DEADLINE):
         """Waits until a line said since the step matches; returns the match."""
@@ -186,11 +202,13 @@ class Transcript:
             time.sleep(0.2)
 
     def settle(self, quiet=1.5, deadline=DEADLINE):
-        """Waits until Orca has been silent for a while."""
+        """Waits until Orca has been silent for a while: nothing new has
+        reached the log for `quiet` seconds."""
         end = time.time() + deadline
         count, since = -1, time.time()
         while time.time() < end:
-            n = len(self.since_step())
+            with self.lock:
+                n = len(self.lines)
             if n != count:
                 count, since = n, time.time()
             elif time.time() - since >= quiet:
@@ -416,6 +434,32 @@ def with_panel(env):
     assert zelmo.poll() is None, "the program ended"
 
 
+def wait_for_window_manager(env):
+    """Until the window manager has taken the display (it names its check
+    window on the root window)."""
+    end = time.time() + DEADLINE
+    while time.time() < end:
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                             capture_output=True, text=True).stdout
+        if "window id" in out:
+            return
+        time.sleep(0.1)
+    raise AssertionError("the window manager did not start")
+
+
+def orca_command():
+    """Orca ends every other Orca of the same user when it starts (with
+    --replace), or refuses to start beside one (without): it looks for them
+    by name among all the user's processes. In a process namespace of its
+    own it sees only itself, so that this test neither ends a screen reader
+    the user relies on, or another test's, nor is ended by one. Making the
+    namespace needs root; elsewhere Orca takes over as it would."""
+    if os.geteuid() == 0 and subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "true"],
+                                            capture_output=True).returncode == 0:
+        return ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "orca"]
+    return ["orca", "--replace"]
+
+
 def main():
     env = dict(os.environ)
     # The program on this X display, whatever the test command set for the
@@ -452,8 +496,8 @@ def main():
     try:
         start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env)
         start(["openbox", "--sm-disable"], env=env)
-        time.sleep(1)
-        start(["orca", "--replace", "-u", os.path.join(WORK, "orca"), "--debug-file=" + heard.path], env=env)
+        wait_for_window_manager(env)
+        start(orca_command() + ["-u", os.path.join(WORK, "orca"), "--debug-file=" + heard.path], env=env)
         heard.step("Orca starts")
         heard.expect(r"^Bildschirmleser an\.$")
         heard.settle()
@@ -463,7 +507,7 @@ def main():
         factorisation()
         assert zelmo.poll() is None, "the program ended"
         print("--- transcript", flush=True)
-        for line in heard.lines:
+        for line in heard.spoken():
             print("   ", line)
         os.killpg(zelmo.pid, signal.SIGTERM)
         zelmo.wait(timeout=DEADLINE)

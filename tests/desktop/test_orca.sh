@@ -9,7 +9,7 @@ set -euo pipefail
 
 zelmo=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb dbus-run-session orca xdotool openbox /usr/libexec/at-spi-bus-launcher; do
+for tool in Xvfb dbus-run-session orca xdotool xprop openbox /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/deps.sh test)"; exit 1; }
 done
 

@@ -2,13 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The help file as a pupil reads it: every calculation in it is recomputed
-// with exact fractions, every answer it tells the pupil to type is the one
-// the exercise window accepts, every score it quotes is the one the window
-// shows, and the viewer draws every fraction stacked, gives it to screen
-// readers and copies as "3/4", and closes on Esc.
+// with exact fractions, every mistake it shows is wrong and its correction
+// right, every answer it tells the pupil to type is one the exercise
+// window's check accepts, every score it quotes is the one the window shows;
+// each thing has one name, the pages come in the order of the contents,
+// basics first; and the viewer draws every fraction stacked, gives it to
+// screen readers and copies as "3/4", and closes on Esc.
 #include "help/helpdocument.h"
 #include "help/helpformula.h"
 #include "help/helpwindow.h"
+#include "ui/unit5_pruefung.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,7 +19,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <cstdint>
@@ -253,6 +258,77 @@ int fractionsIn(const QString& html)
     return count;
 }
 
+// What a reader sees of a piece of the file: no tags, entities resolved.
+QString visibleText(QString html)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    html.remove(tag);
+    html.replace(QLatin1String("&nbsp;"), QString(QChar::Nbsp));
+    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return html;
+}
+
+// The boxes of a page: example, tip and warning cells, each with its class.
+struct Box {
+    QString kind;
+    QString html;
+    qsizetype end = 0; // where the box ends in the page
+};
+
+QList<Box> boxesOf(const QString& html)
+{
+    static const QRegularExpression re(QStringLiteral(R"re(<td class="(\w+)">(.*?)</td>)re"), kDotAll);
+    QList<Box> list;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        list.append({m.captured(1), m.captured(2), m.capturedEnd()});
+    }
+    return list;
+}
+
+// What a calculation starts from: its text before the first "=".
+QString leftSide(const QString& formula)
+{
+    return formula.section(QLatin1Char('='), 0, 0).trimmed();
+}
+
+// How many numbers a task joins: those before the first "=", outside
+// parentheses.
+int termsOf(const QString& formula)
+{
+    const auto tokens = tokenizeFormula(formula);
+    if (!tokens)
+        return 0;
+    int terms = 0;
+    int depth = 0;
+    for (const FormulaToken& t : *tokens) {
+        if (t.kind == FormulaToken::Operator && t.text == QStringLiteral("="))
+            break;
+        depth += t.kind == FormulaToken::Open;
+        depth -= t.kind == FormulaToken::Close;
+        terms += depth == 0
+                 && (t.kind == FormulaToken::Number || t.kind == FormulaToken::Fraction
+                     || t.kind == FormulaToken::Mixed);
+    }
+    return terms;
+}
+
+// A page as written in the file, its formulas not yet drawn.
+QString bodyOf(const QString& text, const QString& id)
+{
+    for (const Section& section : sections(text)) {
+        if (section.id == id)
+            return section.body;
+    }
+    return {};
+}
+
+const QString kTeachersPage = QStringLiteral("lehrkraefte");
+const QStringList kDrillPages = {QStringLiteral("vorb_add"), QStringLiteral("vorb_mul"),
+                                 QStringLiteral("vorb_gem"), QStringLiteral("test_add")};
+
 } // namespace
 
 class TestHelpText : public QObject {
@@ -265,13 +341,22 @@ private slots:
     void notationIsRead();
 
     void everyCalculationIsRight();
+    void mistakesAreWrongAndCorrected();
+    void mixedNumbersAreConvertedWhereTheWrongRuleShows();
     void typedAnswersAreTheAcceptedOnes();
     void scoresAreRoundedAsTheWindowRoundsThem();
     void fractionsInTheTextAreMarkedUp();
     void mistakesPageIsLinked();
+    void negativeResultsAreTaught();
+    void ownCalculationsMultiplyWithADot();
+    void termsHaveOneSpelling_data();
+    void termsHaveOneSpelling();
+    void pagesComeInTheOrderOfTheContents();
+    void workedExamplesGrowInSize();
 
     void pagesDrawEveryFractionAndKeepTheirLinks();
     void fractionsReadAsText();
+    void formulasKeepToOneLine();
     void escapeClosesTheViewer();
 
 private:
@@ -354,12 +439,97 @@ void TestHelpText::everyCalculationIsRight()
     QVERIFY(checked > 0);
 }
 
+void TestHelpText::mistakesAreWrongAndCorrected()
+{
+    // A calculation shown as a mistake ends in a wrong value, and its box
+    // shows the same task calculated right, ending elsewhere.
+    QStringList faults;
+    int mistakes = 0;
+    for (const Section& section : sections(text_)) {
+        for (const Box& box : boxesOf(section.body)) {
+            const QList<FormulaSpan> formulas = formulaSpans(box.html);
+            for (qsizetype k = 0; k < formulas.size(); ++k) {
+                if (!formulas[k].mistake)
+                    continue;
+                ++mistakes;
+                const QString where = section.id + QStringLiteral(": ") + formulas[k].formula;
+                const Chain wrong = readChain(formulas[k].formula, std::nullopt);
+                if (!wrong.error.isEmpty() || wrong.sides.size() < 2)
+                    continue; // reported by everyCalculationIsRight
+                if (wrong.sides.last() == wrong.sides.first())
+                    faults << where + QStringLiteral(" ends in the right value");
+                bool corrected = false;
+                for (qsizetype j = k + 1; j < formulas.size() && !corrected; ++j) {
+                    const Chain right = readChain(formulas[j].formula, std::nullopt);
+                    corrected = !formulas[j].mistake && right.error.isEmpty() && right.sides.size() > 1
+                                && leftSide(formulas[j].formula) == leftSide(formulas[k].formula)
+                                && !right.holds.contains(false) && right.sides.last() == wrong.sides.first()
+                                && !(right.sides.last() == wrong.sides.last());
+                }
+                if (!corrected)
+                    faults << where + QStringLiteral(" is not followed by the right calculation");
+            }
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // Every mistake stands in a box, next to its correction.
+    QCOMPARE(mistakes, int(spansOf(text_, QStringLiteral("fehlrechnung")).size()));
+    QVERIFY(mistakes > 0);
+}
+
+void TestHelpText::mixedNumbersAreConvertedWhereTheWrongRuleShows()
+{
+    // Pupils turn W N/D into (W · N + D)/D instead of (W · D + N)/D. With a
+    // whole part of 1 both give the same, so an example like that would
+    // hide the mistake: every conversion in the help uses one where the
+    // wrong rule gives a different number.
+    QStringList faults;
+    int conversions = 0;
+    for (const FormulaSpan& span : formulaSpans(text_)) {
+        const auto tokens = tokenizeFormula(span.formula);
+        if (!tokens)
+            continue;
+        const qsizetype first = !tokens->isEmpty() && isMinus(tokens->first()) ? 1 : 0;
+        if (tokens->size() < first + 2 || (*tokens)[first].kind != FormulaToken::Mixed
+            || (*tokens)[first + 1].text != QStringLiteral("="))
+            continue;
+        ++conversions;
+        const FormulaToken& mixed = (*tokens)[first];
+        const qint64 w = mixed.text.toLongLong();
+        const qint64 n = mixed.numerator.toLongLong();
+        const qint64 d = mixed.denominator.toLongLong();
+        const Rational wrong = Rational::of(w * n + d, d);
+        const Rational right = Rational::of(w * d + n, d);
+        if (wrong == right)
+            faults << span.formula + QStringLiteral(": the wrong rule gives the same");
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(conversions > 0);
+    // The typical mistakes show that very rule at work.
+    const QString mistakes = bodyOf(text_, QStringLiteral("typische_fehler"));
+    bool shown = false;
+    for (const FormulaSpan& span : formulaSpans(mistakes)) {
+        const auto tokens = tokenizeFormula(span.formula);
+        if (!span.mistake || !tokens || tokens->first().kind != FormulaToken::Mixed)
+            continue;
+        const FormulaToken& mixed = tokens->first();
+        const qint64 w = mixed.text.toLongLong();
+        const qint64 n = mixed.numerator.toLongLong();
+        const qint64 d = mixed.denominator.toLongLong();
+        const Chain chain = readChain(span.formula, std::nullopt);
+        shown = shown
+                || (chain.error.isEmpty() && chain.sides.last() == Rational::of(w * n + d, d)
+                    && !(chain.sides.last() == chain.sides.first()));
+    }
+    QVERIFY(shown);
+}
+
 void TestHelpText::typedAnswersAreTheAcceptedOnes()
 {
     // Each box and each table row that says what to type holds the exercise
-    // (or the solution) as its first formula. What it says to type must be
-    // the reduced fraction, the sign on top, the denominator left empty only
-    // for a whole number; worked examples must end in that value, too.
+    // (or the solution) as its first formula. What it says to type must pass
+    // the exercise window's own check against that solution; worked
+    // examples must end in that value, too.
     static const QRegularExpression rowRe(QStringLiteral("<tr>(.*?)</tr>"), kDotAll);
     QStringList faults;
     int answers = 0;
@@ -380,17 +550,15 @@ void TestHelpText::typedAnswersAreTheAcceptedOnes()
             continue; // reported by everyCalculationIsRight
         const Rational value = first.sides.first();
 
-        bool okUpper = false;
-        bool okLower = true;
-        const qint64 top = upper.first().toLongLong(&okUpper);
-        const qint64 bottom = lower.first().isEmpty() ? 1 : lower.first().toLongLong(&okLower);
         const QString where = formulas.first().formula + QStringLiteral(" → ") + upper.first()
                               + QStringLiteral(" | ") + lower.first();
-        if (!okUpper || !okLower || bottom <= 0 || std::gcd(top, bottom) != 1
-            || !(Rational{top, bottom} == value))
+        if (value.den > 0xffff || value.num < INT32_MIN || value.num > INT32_MAX) {
+            faults << where + QStringLiteral(": no exercise has this solution");
+            continue;
+        }
+        if (!Unit5::antwort_pruefen(upper.first().toStdString(), lower.first().toStdString(),
+                                    std::int32_t(value.num), std::uint16_t(value.den)))
             faults << where + QStringLiteral(": the window wants ") + value.text();
-        if (lower.first().isEmpty() && value.den != 1)
-            faults << where + QStringLiteral(": only a whole number leaves the lower field empty");
 
         if (row.contains(QStringLiteral("class=\"beispiel\""))) {
             const Chain last = readChain(formulas.last().formula, std::optional(value));
@@ -404,24 +572,17 @@ void TestHelpText::typedAnswersAreTheAcceptedOnes()
 
 void TestHelpText::scoresAreRoundedAsTheWindowRoundsThem()
 {
-    // The status bar rounds an exact half to the even neighbour.
     static const QRegularExpression scoreRe(QStringLiteral(R"(^(\d+) von (\d+) gleich (\d+)%$)"));
     const QStringList scores = spansOf(text_, QStringLiteral("statistik"));
     QVERIFY(!scores.isEmpty());
     for (const QString& score : scores) {
         const auto m = scoreRe.match(score);
         QVERIFY2(m.hasMatch(), qPrintable(score));
-        const qint64 right = m.captured(1).toLongLong();
-        const qint64 total = m.captured(2).toLongLong();
+        const uint right = m.captured(1).toUInt();
+        const uint total = m.captured(2).toUInt();
         QVERIFY2(total > 0 && right <= total, qPrintable(score));
-        // 100 · right / total = q + r / total
-        const qint64 q = 100 * right / total;
-        const qint64 r = 100 * right % total;
-        qint64 rounded = q;
-        if (2 * r > total || (2 * r == total && q % 2 == 1))
-            rounded = q + 1;
-        QVERIFY2(m.captured(3).toLongLong() == rounded,
-                 qPrintable(score + QStringLiteral(": the window shows %1%").arg(rounded)));
+        const QString shown = QString::fromStdString(Unit5::statistik_text(right, total));
+        QVERIFY2(score == shown, qPrintable(score + QStringLiteral(": the window shows ") + shown));
     }
 }
 
@@ -447,6 +608,156 @@ void TestHelpText::mistakesPageIsLinked()
     for (const QString& page : {QStringLiteral("test_add"), QStringLiteral("eingabe")})
         QVERIFY2(document_.pageHtml(page).contains(QStringLiteral("href=\"#typische_fehler\"")),
                  qPrintable(page));
+}
+
+void TestHelpText::negativeResultsAreTaught()
+{
+    // Many pupils meet negative numbers first in these drills: a page
+    // teaches them, and every worked example that ends below zero leads there.
+    QVERIFY(document_.hasPage(QStringLiteral("negativ")));
+    const QString page = visibleText(bodyOf(text_, QStringLiteral("negativ"))).simplified();
+    for (const QString& step : {QStringLiteral("Zahlen tauschen, abziehen, Minus davor"),
+                                QStringLiteral("13 − 19")})
+        QVERIFY2(page.contains(step), qPrintable(step));
+    QStringList faults;
+    for (const Section& section : sections(text_)) {
+        if (section.id == QStringLiteral("negativ"))
+            continue;
+        for (const Box& box : boxesOf(section.body)) {
+            const QList<FormulaSpan> formulas = formulaSpans(box.html);
+            if (box.kind != QStringLiteral("beispiel") || formulas.isEmpty())
+                continue;
+            std::optional<Rational> before;
+            for (const FormulaSpan& span : formulas) {
+                const Chain chain = readChain(span.formula, before);
+                before = chain.error.isEmpty() ? std::optional(chain.sides.last()) : std::nullopt;
+            }
+            if (!before || before->num >= 0)
+                continue;
+            // The link stands in the box or in the text right after it.
+            qsizetype next = section.body.indexOf(QStringLiteral("<table"), box.end);
+            const qsizetype heading = section.body.indexOf(QStringLiteral("<h2"), box.end);
+            if (next < 0 || (heading >= 0 && heading < next))
+                next = heading;
+            const QString near = box.html + section.body.mid(box.end, next < 0 ? -1 : next - box.end);
+            if (!near.contains(QStringLiteral("href=\"#negativ\"")))
+                faults << section.id + QStringLiteral(": ") + formulas.last().formula;
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestHelpText::ownCalculationsMultiplyWithADot()
+{
+    // The factorisation window writes "2 x 2 x 3"; the help quotes that as
+    // text and calculates with "·", as pupils do in their exercise books.
+    for (const FormulaSpan& span : formulaSpans(text_)) {
+        const auto tokens = tokenizeFormula(span.formula);
+        if (!tokens)
+            continue;
+        for (const FormulaToken& t : *tokens)
+            QVERIFY2(!isOperator(t, QStringLiteral("x")), qPrintable(span.formula));
+    }
+}
+
+void TestHelpText::termsHaveOneSpelling_data()
+{
+    QTest::addColumn<QString>("allowed");   // must occur in the file
+    QTest::addColumn<QString>("forbidden"); // must not occur where checked
+    QTest::addColumn<bool>("pupilsOnly");   // checked only outside the teachers' part
+
+    QTest::newRow("the drill's name") << "„Vermischtes“" << "[Vv]ermischte Aufgaben|[Gg]emischte Aufgaben?"
+                                      << false;
+    QTest::newRow("term counts") << "2 bis 5" << "zwei bis fünf" << false;
+    QTest::newRow("reciprocal") << "Kehrwert" << "Kehrbruch" << false;
+    QTest::newRow("division sign") << "Geteiltzeichen" << "Divisionszeichen|Geteilt-Zeichen|Teilungszeichen"
+                                   << false;
+    QTest::newRow("exercise window") << "Übungsfenster" << "Aufgabenfenster|Übungs-Fenster" << false;
+    QTest::newRow("factorisation window") << "„Zerlegung in Primfaktoren“" << "Primfaktorzerlegung" << false;
+    QTest::newRow("promotion panel") << "Werbefenster" << "Werbepanel|Werbefläche|Reklame" << false;
+    QTest::newRow("tab key") << "Tab-Taste" << "Tabulatortaste|Tabtaste|TAB-Taste" << false;
+    QTest::newRow("minus sign") << "Minuszeichen" << "Minus-Zeichen" << false;
+    QTest::newRow("number line") << "Zahlenstrahl" << "Zahlengerade" << false;
+    QTest::newRow("improper fraction") << "unechte[rn]? Br" << "unechte Brüche, also größer als 1" << false;
+    QTest::newRow("how to avoid a mistake") << "So vermeidest du den Fehler:" << "So vermeidest du ihn" << false;
+    QTest::newRow("teachers' part") << "Für Lehrkräfte und Eltern" << "Lehrer und Eltern|Lehrerinnen" << false;
+    // A line must not begin with "…": it keeps to its word.
+    QTest::newRow("ellipsis") << "\\x{00a0}…" << "[ \\t\\n]…" << false;
+    // One form of the imperative throughout: with -e, but "nimm", "lies".
+    QTest::newRow("imperatives")
+        << "Tippe"
+        << "\\b([Kk]lick|[Dd]rück|[Ss]pring|[Ll]eg|[Mm]erk|[Ss]uch|[Ss]chreib|[Vv]ersuch|[Vv]erlass|[Ww]ähl"
+           "|[Pp]rüf|[Kk]ürz|[Zz]ähl|[Pp]robier|[Ss]tell|[Ss]etz|tipp)\\b"
+        << false;
+    // How the generator works is told to adults, apart from the pupils' pages.
+    QTest::newRow("generator") << "Malkette" << "Malkette|gemeinsamen Nenner|geraden Nachbarzahl" << true;
+}
+
+void TestHelpText::termsHaveOneSpelling()
+{
+    QFETCH(QString, allowed);
+    QFETCH(QString, forbidden);
+    QFETCH(bool, pupilsOnly);
+    constexpr auto opts = QRegularExpression::UseUnicodePropertiesOption;
+    const QRegularExpression allowedRe(allowed, opts);
+    const QRegularExpression forbiddenRe(forbidden, opts);
+    QVERIFY(allowedRe.isValid() && forbiddenRe.isValid());
+    QVERIFY2(visibleText(text_).contains(allowedRe), qPrintable(allowed));
+    for (const Section& section : sections(text_)) {
+        if (pupilsOnly && section.id == kTeachersPage)
+            continue;
+        const QString shown = visibleText(section.body);
+        const auto m = forbiddenRe.match(shown);
+        QVERIFY2(!m.hasMatch(), qPrintable(section.id + QStringLiteral(": ")
+                                           + shown.mid(std::max<qsizetype>(0, m.capturedStart() - 30), 70)
+                                                 .simplified()));
+    }
+}
+
+void TestHelpText::pagesComeInTheOrderOfTheContents()
+{
+    // The file reads from front to back as the contents page lists it:
+    // first what every drill needs (reducing, expanding, mixed and negative
+    // numbers), then the drills, the teachers' part last.
+    static const QRegularExpression linkRe(QStringLiteral("href=\"#([^\"]+)\""));
+    QStringList listed;
+    for (auto it = linkRe.globalMatch(document_.pageHtml(document_.contentsPage())); it.hasNext();) {
+        const QString id = it.next().captured(1);
+        if (!listed.contains(id))
+            listed << id;
+    }
+    QStringList order;
+    for (const Section& section : sections(text_))
+        order << section.id;
+    QCOMPARE(order.takeFirst(), document_.contentsPage());
+    QCOMPARE(listed, order);
+
+    for (const QString& basic : {QStringLiteral("kuerzen"), QStringLiteral("gemischt"), QStringLiteral("negativ")}) {
+        for (const QString& drill : kDrillPages)
+            QVERIFY2(order.indexOf(basic) >= 0 && order.indexOf(basic) < order.indexOf(drill),
+                     qPrintable(basic + QStringLiteral(" after ") + drill));
+    }
+    QCOMPARE(order.last(), kTeachersPage);
+    QCOMPARE(document_.pageTitle(kTeachersPage), QStringLiteral("Für Lehrkräfte und Eltern"));
+}
+
+void TestHelpText::workedExamplesGrowInSize()
+{
+    // On a drill page the worked examples go from fewer terms to more.
+    for (const QString& id : kDrillPages) {
+        int before = 0;
+        int examples = 0;
+        for (const Box& box : boxesOf(bodyOf(text_, id))) {
+            const QList<FormulaSpan> formulas = formulaSpans(box.html);
+            if (box.kind != QStringLiteral("beispiel") || formulas.isEmpty())
+                continue;
+            const int terms = termsOf(formulas.first().formula);
+            QVERIFY2(terms >= std::max(before, 1), qPrintable(id + QStringLiteral(": ") + formulas.first().formula));
+            before = terms;
+            ++examples;
+        }
+        QVERIFY2(id == QStringLiteral("test_add") || examples > 1, qPrintable(id));
+    }
 }
 
 void TestHelpText::pagesDrawEveryFractionAndKeepTheirLinks()
@@ -509,6 +820,46 @@ void TestHelpText::fractionsReadAsText()
     QCOMPARE(end, at + 3);
     text->setCursorPosition(at + 7); // inside "1/3": to the end of that fraction
     QCOMPARE(text->cursorPosition(), at + 9);
+}
+
+void TestHelpText::formulasKeepToOneLine()
+{
+    // The layout may break a line after any drawn fraction, even inside a
+    // formula marked not to wrap. In the window as it first opens no
+    // formula is cut in two: a long one stands on a line of its own.
+    HelpController controller;
+    HelpWindow window;
+    window.present(document_, controller.handle({kHelpFile, kContents, {}}));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(window.browser());
+    QVERIFY(page && page->textInterface());
+    QAccessibleTextInterface* text = page->textInterface();
+    QStringList faults;
+    for (const Section& section : sections(text_)) {
+        window.showPage(section.id);
+        const QString read = text->text(0, text->characterCount());
+        qsizetype from = 0;
+        for (const FormulaSpan& span : formulaSpans(section.body)) {
+            if (!tokenizeFormula(span.formula))
+                continue; // reported by everyCalculationIsRight
+            const qsizetype at = read.indexOf(span.formula, from);
+            if (at < 0) {
+                faults << section.id + QStringLiteral(": ") + span.formula + QStringLiteral(" not found");
+                continue;
+            }
+            from = at + span.formula.size();
+            text->setSelection(0, int(at), int(from));
+            const QTextCursor cursor = window.browser()->textCursor();
+            const QTextBlock block = window.browser()->document()->findBlock(cursor.selectionStart());
+            const QTextLayout* layout = block.layout();
+            const int first = layout->lineForTextPosition(cursor.selectionStart() - block.position()).lineNumber();
+            // The last character of the formula, not the position after it.
+            const int last = layout->lineForTextPosition(cursor.selectionEnd() - 1 - block.position()).lineNumber();
+            if (cursor.selectionEnd() > block.position() + block.length() || first != last)
+                faults << section.id + QStringLiteral(": ") + span.formula;
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TestHelpText::escapeClosesTheViewer()

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The help viewer without its socket: the shipped help file, the handling of
-// each kind of request, the wire format and the window's navigation.
+// each kind of request, the wire format, the window's navigation and how it
+// sets formulas and list marks.
 #include "help/helpcontroller.h"
 #include "help/helpdocument.h"
 #include "help/helpformula.h"
@@ -11,11 +12,18 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QtTest>
+
+#include <algorithm>
+#include <optional>
 
 using namespace zelmohelp;
 
@@ -98,6 +106,84 @@ QAccessibleTextUpdateEvent pageReplaced(QTextBrowser* browser, int oldLength)
     return QAccessibleTextUpdateEvent(browser, 0, QString(oldLength, QLatin1Char(' ')), all.selectedText());
 }
 
+// What a page shows, as pixels: dark ink on the light page. The viewer's
+// typesetting is judged on these, as a reader sees it, at whatever scale
+// the test runs (QT_SCALE_FACTOR).
+struct Ink {
+    QImage image;
+    qreal scale = 1; // device pixels per logical pixel
+
+    bool at(int x, int y) const { return qGray(image.pixel(x, y)) < 160; }
+
+    // Runs of neighbouring columns that hold ink, each with the rows its ink
+    // covers, from left to right.
+    QList<QRect> clusters() const
+    {
+        QList<QRect> list;
+        std::optional<QRect> open;
+        for (int x = 0; x < image.width(); ++x) {
+            int top = -1;
+            int bottom = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                if (at(x, y)) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+            }
+            if (top < 0) {
+                if (open)
+                    list << *open;
+                open.reset();
+                continue;
+            }
+            const QRect column(x, top, 1, bottom - top + 1);
+            open = open ? open->united(column) : column;
+        }
+        if (open)
+            list << *open;
+        return list;
+    }
+    // The rows of `area` that hold ink.
+    QList<int> rows(const QRect& area) const
+    {
+        QList<int> list;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (at(x, y)) {
+                    list << y;
+                    break;
+                }
+            }
+        }
+        return list;
+    }
+    int inkIn(int y, int left, int right) const
+    {
+        int n = 0;
+        for (int x = left; x <= right; ++x)
+            n += at(x, y);
+        return n;
+    }
+};
+
+Ink inkOf(HelpWindow& window)
+{
+    QWidget* page = window.browser()->viewport();
+    const QPixmap pixels = page->grab();
+    return {pixels.toImage().convertToFormat(QImage::Format_RGB32), pixels.devicePixelRatio()};
+}
+
+int tallest(const QList<QRect>& clusters)
+{
+    int index = -1;
+    for (int k = 0; k < clusters.size(); ++k) {
+        if (index < 0 || clusters[k].height() > clusters[index].height())
+            index = k;
+    }
+    return index;
+}
+
 } // namespace
 
 class TestHelpViewer : public QObject {
@@ -130,6 +216,7 @@ private slots:
     void windowHistory();
     void windowNoteAndLinks();
     void screenReaderOffsetsAreInTheTextItReads();
+    void formulasAreTypesetForReading();
 };
 
 
@@ -189,7 +276,7 @@ void TestHelpViewer::topics_data()
     QTest::newRow("Primfaktoren") << "Primfaktoren" << "Primfaktoren" << "Zerlegung in Primfaktoren";
     QTest::newRow("vorb_add") << "vorb_add" << "vorb_add" << "Addition und Subtraktion";
     QTest::newRow("vorb_mul") << "vorb_mul" << "vorb_mul" << "Multiplikation und Division";
-    QTest::newRow("vorb_gem") << "vorb_gem" << "vorb_gem" << "Vermischte Aufgaben";
+    QTest::newRow("vorb_gem") << "vorb_gem" << "vorb_gem" << "Vermischtes";
     QTest::newRow("test_add") << "test_add" << "test_add" << "Das Übungsfenster";
     // Topic names ignore letter case, as they always did.
     QTest::newRow("other case") << "PRIMFAKTOREN" << "Primfaktoren" << "Zerlegung in Primfaktoren";
@@ -377,7 +464,7 @@ void TestHelpViewer::windowHistory()
     present(jumpTo(kHelpFile, QStringLiteral("vorb_add")));
     present(contextOf(kHelpFile, QStringLiteral("3")));
     QCOMPARE(window.currentPage(), QStringLiteral("Primfaktoren"));
-    QVERIFY(window.browser()->toPlainText().contains(QStringLiteral("360 = 2 x 2 x 2 x 3 x 3 x 5")));
+    QVERIFY(window.browser()->toPlainText().contains(QStringLiteral("360 = 2 · 2 · 2 · 3 · 3 · 5")));
 
     window.back();
     QCOMPARE(window.currentPage(), QStringLiteral("vorb_add"));
@@ -494,6 +581,108 @@ void TestHelpViewer::screenReaderOffsetsAreInTheTextItReads()
     // Events of other objects pass as they are.
     QAccessibleTextCursorEvent elsewhere(&window, 3);
     QVERIFY(!HelpWindow::screenReaderEvent(&elsewhere));
+}
+
+void TestHelpViewer::formulasAreTypesetForReading()
+{
+    // Pages of the real file's style, each holding one thing to measure.
+    const QString real = readAll(kHelpFile);
+    const qsizetype body = real.indexOf(QStringLiteral("<body>"));
+    QVERIFY(body > 0);
+    const QString pages = QStringLiteral(
+        "<section id=\"inhalt\"><h1>Satz</h1></section>"
+        "<section id=\"zeilen\"><p><span class=\"formel\">1/2 + 1/4</span><br>"
+        "<span class=\"formel\">= 3/4</span></p></section>"
+        "<section id=\"minus\"><p><span class=\"formel\">1 − 1/2</span></p></section>"
+        "<section id=\"punkte\"><ul><li><span class=\"formel\">1/2</span> von neuem an</li></ul></section>"
+        "<section id=\"nummern\"><ol><li><span class=\"formel\">1/2</span> von neuem an</li></ol></section>");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("zelmo.hlp"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write((real.left(body + 6) + pages + QStringLiteral("</body></html>")).toUtf8());
+    }
+    HelpController controller;
+    HelpWindow window;
+    window.present(controller.document(), controller.handle(contentsOf(path)));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QFontMetricsF text(window.browser()->document()->defaultFont());
+
+    // Two lines of a calculation: between the denominators of the first and
+    // the numerators of the second stands at least a quarter of a line.
+    window.showPage(QStringLiteral("zeilen"));
+    {
+        const Ink ink = inkOf(window);
+        QTextBlock block = window.browser()->document()->begin();
+        while (block.isValid() && !block.text().contains(QChar::ObjectReplacementCharacter))
+            block = block.next();
+        QVERIFY(block.isValid());
+        const QTextLayout* layout = block.layout();
+        QCOMPARE(layout->lineCount(), 2);
+        const int boundary = qRound((layout->position().y() + layout->lineAt(1).y()) * ink.scale);
+        const QList<int> rows = ink.rows(ink.image.rect());
+        QVERIFY(!rows.isEmpty());
+        int lastAbove = -1;
+        int firstBelow = -1;
+        for (int y : rows) {
+            if (y < boundary)
+                lastAbove = y;
+            else if (firstBelow < 0)
+                firstBelow = y;
+        }
+        QVERIFY(lastAbove >= 0 && firstBelow >= 0);
+        const qreal gap = firstBelow - lastAbove - 1;
+        const qreal wanted = text.height() * ink.scale / 4;
+        QVERIFY2(gap >= wanted, qPrintable(QStringLiteral("%1 device pixels between the lines, %2 wanted")
+                                               .arg(gap).arg(wanted)));
+    }
+
+    // The bar stands at the height of the minus sign before it.
+    window.showPage(QStringLiteral("minus"));
+    {
+        const Ink ink = inkOf(window);
+        const QList<QRect> clusters = ink.clusters();
+        const int fraction = tallest(clusters);
+        QVERIFY2(fraction >= 2, qPrintable(QString::number(clusters.size())));
+        const QRect minus = clusters[fraction - 1];
+        const QRect box = clusters[fraction];
+        QList<int> bar;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            if (ink.inkIn(y, box.left(), box.right()) >= box.width() * 4 / 5)
+                bar << y;
+        }
+        QVERIFY(!bar.isEmpty());
+        const QList<int> stroke = ink.rows(minus);
+        const qreal barMiddle = (bar.first() + bar.last() + 1) / 2.0;
+        const qreal minusMiddle = (stroke.first() + stroke.last() + 1) / 2.0;
+        QVERIFY2(std::abs(barMiddle - minusMiddle) <= 0.5 * ink.scale + 0.5,
+                 qPrintable(QStringLiteral("bar at %1, minus at %2").arg(barMiddle).arg(minusMiddle)));
+    }
+
+    // A list item that begins with a fraction: its bullet, or its number,
+    // stands on the text line, not beside the numerator.
+    for (const QString& id : {QStringLiteral("punkte"), QStringLiteral("nummern")}) {
+        window.showPage(id);
+        const Ink ink = inkOf(window);
+        const QList<QRect> clusters = ink.clusters();
+        const int fraction = tallest(clusters);
+        QVERIFY2(fraction >= 1 && fraction + 1 < clusters.size(), qPrintable(id));
+        QRect mark = clusters.first();
+        for (int k = 1; k < fraction; ++k)
+            mark = mark.united(clusters[k]);
+        QRect words = clusters[fraction + 1];
+        for (int k = fraction + 2; k < clusters.size(); ++k)
+            words = words.united(clusters[k]);
+        // "von neuem an" has neither ascenders nor descenders: its ink is the x-height band.
+        const qreal band = words.height();
+        const qreal where = id == QLatin1String("punkte")
+                                ? (mark.top() + mark.bottom() + 1) / 2.0 - (words.top() + words.bottom() + 1) / 2.0
+                                : mark.bottom() - words.bottom(); // a number sits on the baseline
+        QVERIFY2(std::abs(where) <= std::max<qreal>(band / 4, ink.scale),
+                 qPrintable(QStringLiteral("%1: mark %2 device pixels off the text line").arg(id).arg(where)));
+    }
 }
 
 QTEST_MAIN(TestHelpViewer)
