@@ -32,6 +32,8 @@ target_link_libraries(zelmo-help PRIVATE zelmo_display)
 add_library(zelmo_forms STATIC
     platform/accessible.cpp
     platform/accessible.h
+    platform/accessible_field.cpp
+    platform/accessible_field.h
     platform/application.cpp
     platform/application.h
     platform/forms.cpp
