@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     if (!vcl::ChooseDisplay("zelmo", argc, argv)) return 1;
     Application.Initialize(argc, argv);
     vcl::EndAtOnceWhenDisplayLost();
+    vcl::GiveBackGtkBridgeSetting();
     zelmo_vorbereiten();
     Application.Run();
     Application.Finalize();

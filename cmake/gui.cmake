@@ -24,13 +24,13 @@ endif()
 # the window manager's side of the forms.
 if(WIN32)
     add_library(zelmo_display STATIC platform/win/display.cpp platform/display.h)
-    target_link_libraries(zelmo_display PUBLIC zelmo_options Qt6::Core)
+    target_link_libraries(zelmo_display PUBLIC zelmo_options Qt6::Gui)
     set(ZELMO_WINDOW_MANAGER platform/win/windowmanager.cpp)
 else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
     add_library(zelmo_display STATIC platform/x11/display.cpp platform/display.h)
-    target_link_libraries(zelmo_display PUBLIC zelmo_options PkgConfig::XCB Qt6::Core)
+    target_link_libraries(zelmo_display PUBLIC zelmo_options PkgConfig::XCB Qt6::Gui)
     set(ZELMO_WINDOW_MANAGER platform/x11/windowmanager.cpp)
 endif()
 
@@ -54,6 +54,8 @@ target_link_libraries(zelmo-help PRIVATE zelmo_display)
 add_library(zelmo_forms STATIC
     platform/accessible.cpp
     platform/accessible.h
+    platform/accessible_field.cpp
+    platform/accessible_field.h
     platform/application.cpp
     platform/application.h
     platform/forms.cpp

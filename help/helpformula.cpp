@@ -349,9 +349,9 @@ void FractionObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocu
     const QFont font = fontOf(document, format);
     const Geometry g = geometryOf(font, *parts, layoutMiddle(format));
     const QTextCharFormat chars = format.toCharFormat();
-    const QColor colour = chars.foreground().style() != Qt::NoBrush
-                              ? chars.foreground().color()
-                              : QGuiApplication::palette().color(QPalette::Text);
+    // Without a colour of its own, the colour the page's text is drawn in.
+    const QColor colour =
+        chars.foreground().style() != Qt::NoBrush ? chars.foreground().color() : painter->pen().color();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -24,6 +25,7 @@
 #include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -354,6 +356,18 @@ HelpWindow::HelpWindow(QWidget* parent)
         "QLabel { background: #fff3c4; color: #5a4300; border: 1px solid #e0c060; }"));
     note_->hide();
 
+    // The page has the help file's colours, its background too: the file
+    // fixes the colours of its text, made for a white page, and a page that
+    // took a dark theme's background would be unreadable.
+    QPalette page = browser_->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        page.setColor(group, QPalette::Base, QColor(0xff, 0xff, 0xff));
+        page.setColor(group, QPalette::Text, QColor(0x1b, 0x1b, 0x1b));
+        page.setColor(group, QPalette::Link, QColor(0x1d, 0x4f, 0x91));
+        page.setColor(group, QPalette::LinkVisited, QColor(0x1d, 0x4f, 0x91));
+    }
+    browser_->setPalette(page);
+
     // Pupils read this: a size above the usual desktop default.
     QFont font = browser_->font();
     if (font.pointSizeF() > 0 && font.pointSizeF() < 11)
@@ -400,8 +414,11 @@ void HelpWindow::present(const HelpDocument& document, const HelpOutcome& outcom
 
     if (isMinimized())
         showNormal();
-    else
+    else {
+        if (!isVisible())
+            fitToScreen();
         show();
+    }
     raise();
     activateWindow();
 }
@@ -419,6 +436,31 @@ void HelpWindow::showPage(const QString& id, const QString& note)
     note_->setText(note);
     note_->setVisible(!note.isEmpty());
     render();
+}
+
+void HelpWindow::fitToScreen()
+{
+    // Never larger than the screen's free area, frame included: on a small
+    // or strongly scaled screen the buttons would otherwise lie off it. Until
+    // the window manager has framed the window, a usual frame stands in.
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect free = s->availableGeometry();
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame = QMargins(8, 36, 8, 8);
+    const QSize room(free.width() - frame.left() - frame.right(), free.height() - frame.top() - frame.bottom());
+    resize(size().boundedTo(room).expandedTo(minimumSizeHint()).boundedTo(room));
+    // Where the window would reach past the free area, it goes back into it.
+    QRect outer(pos(), size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    if (!free.contains(outer)) {
+        outer.moveRight(std::min(outer.right(), free.right()));
+        outer.moveBottom(std::min(outer.bottom(), free.bottom()));
+        outer.moveLeft(std::max(outer.left(), free.left()));
+        outer.moveTop(std::max(outer.top(), free.top()));
+        move(outer.topLeft());
+    }
 }
 
 QString HelpWindow::currentPage() const

@@ -52,6 +52,7 @@ public slots:
 
 private:
     void render();
+    void fitToScreen();
     void followLink(const QUrl& url);
 
     HelpDocument document_;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "platform/accessible_field.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/vcl.h"
@@ -22,8 +23,7 @@ namespace vcl {
 
 // Qt builds an accessible interface for an object when assistive technology,
 // or one of Qt's own updates, first asks for it. The factory below gives the
-// toolkit's own kinds theirs; everything else keeps Qt's, the text fields
-// included.
+// toolkit's own kinds and the text fields theirs; everything else keeps Qt's.
 
 namespace {
 
@@ -384,6 +384,9 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
         auto* label = static_cast<TLabel*>(object);
         return new LabelAccessible(label, &label->OnClick, QAccessible::StaticText);
     }
+    // Every text field, with the boxes of its characters where they are drawn.
+    if (className == QLatin1String(QLineEdit::staticMetaObject.className()))
+        return lineEditAccessible(static_cast<QLineEdit*>(object));
     if (className == QLatin1String(TImage::staticMetaObject.className())) {
         auto* image = static_cast<TImage*>(object);
         return new LabelAccessible(image, &image->OnClick, QAccessible::Graphic);

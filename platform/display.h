@@ -17,8 +17,14 @@ namespace vcl {
 // The choice goes to the Qt application as "-platform <name>" in front of
 // the program's own arguments: argc and argv are replaced by a copy that
 // lives as long as the program. The environment stays untouched, so the
-// programs we start (the browser, the help viewer) make their own choice.
+// programs we start (the browser, the help viewer) make their own choice;
+// only GTK's bridge to assistive technology is kept away (NO_AT_BRIDGE=1)
+// until GiveBackGtkBridgeSetting, so that a GTK platform theme, which starts
+// GTK, does not register the program a second time.
 bool ChooseDisplay(const char* program, int& argc, char**& argv);
+
+// Once the Qt application has been made: NO_AT_BRIDGE as it was before.
+void GiveBackGtkBridgeSetting();
 
 // Once the Qt application runs: when the window system's connection breaks
 // (the X server or compositor ended, the session logged out), Qt prints one

@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QStyleOptionFrame>
 
+#include <cmath>
+
 #include "platform/application.h"
 
 namespace vcl {
@@ -77,6 +79,47 @@ QFont uiFont(int pixelHeight, bool bold, bool underline)
     font.setUnderline(underline);
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+namespace {
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableShade(const QColor& wanted, const QColor& background, double ratio)
+{
+    if (contrastRatio(wanted, background) >= ratio) return wanted;
+    // Step the lightness of the hue away from the background's, in both
+    // directions, and take the smaller step that reaches the ratio.
+    const QColor hsl = wanted.toHsl();
+    const float hue = hsl.hslHueF(), saturation = hsl.hslSaturationF(), lightness = hsl.lightnessF();
+    QColor best;
+    float bestStep = 2;
+    for (const float direction : {1.0f, -1.0f}) {
+        for (int i = 1; i <= 200; ++i) {
+            const float l = lightness + direction * float(i) / 200;
+            if (l < 0 || l > 1) break;
+            const QColor shade = QColor::fromHslF(hue, saturation, l).toRgb();
+            if (contrastRatio(shade, background) >= ratio) {
+                if (float(i) / 200 < bestStep) {
+                    bestStep = float(i) / 200;
+                    best = shade;
+                }
+                break;
+            }
+        }
+    }
+    return best.isValid() ? best : wanted;
 }
 
 std::string toStd(const QString& s)
@@ -179,10 +222,30 @@ bool TLabel::event(QEvent* e)
 
 void TLabel::setFontColor(const QColor& color)
 {
+    wantedColor_ = color;
+    applyFontColor();
+}
+
+void TLabel::applyFontColor()
+{
+    if (!wantedColor_.isValid() || colouring_) return;
+    // The label draws no background of its own: what lies behind it is the
+    // first of its parents that fills its background.
+    const QWidget* behind = parentWidget();
+    while (behind && !behind->autoFillBackground() && !behind->isWindow()) behind = behind->parentWidget();
+    const QColor background =
+        behind ? behind->palette().color(behind->backgroundRole()) : palette().color(QPalette::Window);
+    // Large text, from 24 pixels or from 19 in bold, needs 3:1; smaller 4.5:1.
+    const QFont f = font();
+    const qreal pixels = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96 / 72;
+    const bool large = pixels >= 24 || (f.bold() && pixels >= 18.66);
+    const QColor color = readableShade(wantedColor_, background, large ? 3.0 : 4.5);
     QPalette p = palette();
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Disabled, QPalette::WindowText, color);
+    colouring_ = true;
     setPalette(p);
+    colouring_ = false;
 }
 
 QColor TLabel::fontColor() const
@@ -202,7 +265,12 @@ void TLabel::mousePressEvent(QMouseEvent* e)
 void TLabel::changeEvent(QEvent* e)
 {
     QLabel::changeEvent(e);
-    if (e->type() == QEvent::FontChange) adjustWidth();
+    if (e->type() == QEvent::FontChange) {
+        adjustWidth();
+        applyFontColor();
+    }
+    // The window behind has new colours: a theme was switched.
+    if (e->type() == QEvent::PaletteChange) applyFontColor();
 }
 
 // ---- TButton

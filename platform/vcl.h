@@ -39,6 +39,13 @@ using TKeyEvent = std::function<void(int& key, TShiftState shift)>;
 // pixels; every window uses the same family.
 QFont uiFont(int pixelHeight, bool bold = false, bool underline = false);
 
+// Contrast of two colours as the accessibility guidelines count it, from
+// 1 (equal) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+// The colour itself where it reaches the ratio against the background, else
+// the nearest lighter or darker shade of its hue that does.
+QColor readableShade(const QColor& wanted, const QColor& background, double ratio);
+
 // Sets the font of a window or a text field. A text field lays its text out
 // with each font it gets, which loads that font; on a window that has not
 // been shown yet the font is therefore kept aside until prepareFirstShow
@@ -91,6 +98,10 @@ public:
                     const std::string& caption = {});
     std::string Caption() const { return toStd(text()); }
     void setCaption(const std::string& caption);
+    // The colour of the text. Where it does not stand out from the window
+    // behind it as much as its size needs (3:1 for large text, 4.5:1 for
+    // smaller), a lighter or darker shade of it is taken, and taken again
+    // when the window's colours change.
     void setFontColor(const QColor& color);
     QColor fontColor() const;
     // Whether the width follows the text.
@@ -115,6 +126,9 @@ private:
     // start.
     mutable bool widthStale_ = false;
     QPointer<QWidget> focusControl_;
+    void applyFontColor();
+    QColor wantedColor_;
+    bool colouring_ = false;
 };
 
 class TButton : public TControl<QPushButton> {

@@ -30,6 +30,9 @@ if [ "$role" = test ]; then
     # The screen-reader test (tests/desktop/test_orca.sh): Orca, the
     # accessibility bus, a private D-Bus session and a window manager.
     packages+=(orca at-spi2-core dbus dbus-x11 openbox python3-pyatspi)
+    # One application per program also under Qt's GTK platform theme
+    # (tests/desktop/test_one_app.sh).
+    packages+=(qt6-gtk-platformtheme)
 fi
 
 missing=()

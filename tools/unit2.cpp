@@ -68,7 +68,17 @@ void TForm2::testen()
     QString gesprochen = toQ(faktoren);
     Label3->setAccessibleName(gesprochen.replace(QStringLiteral(" x "), QStringLiteral(" mal ")));
     Label3->setCaption(faktoren);
+    ergebnis_einpassen();
     ansage->Announce("Primfaktoren: " + toStd(gesprochen));
+}
+
+void TForm2::ergebnis_einpassen()
+{
+    // The right margin as wide as the left one before "Primfaktoren:".
+    const int rechts = ClientWidth() - Label2->Left();
+    int hoehe = 13;
+    Label3->setFont(uiFont(hoehe));
+    while (Label3->Left() + Label3->Width() > rechts && hoehe > 8) Label3->setFont(uiFont(--hoehe));
 }
 
 std::string TForm2::wandeln(int64_t zahl)

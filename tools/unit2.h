@@ -26,6 +26,10 @@ public:
     vcl::TButton* Button3; // "&Hilfe"
 
     void testen();
+    // Fits the result into the window: the longest factorisations, of 512
+    // and 768, are drawn a little smaller where they would run past its
+    // right edge.
+    void ergebnis_einpassen();
     // Prime factors of 2..999 in ascending order, joined by " x ".
     std::string wandeln(int64_t zahl);
 

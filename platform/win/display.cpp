@@ -12,6 +12,11 @@ bool ChooseDisplay(const char*, int&, char**&)
     return true;
 }
 
+void GiveBackGtkBridgeSetting()
+{
+    // Nothing was kept away: Windows has no GTK bridge to speak of.
+}
+
 void EndAtOnceWhenDisplayLost()
 {
     // The desktop of a Windows session does not go away under a program.

@@ -9,6 +9,8 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +98,24 @@ void noDisplay(const char* program)
                  program, tried.c_str(), tried.c_str());
 }
 
+// Qt speaks to assistive technology itself. A platform theme that draws
+// through GTK starts GTK, whose own bridge would register the program a
+// second time, as an application without windows; that bridge stays away
+// while the Qt application is made. What the setting was before is given
+// back to the programs we start.
+bool bridgeKeptAway = false;
+bool bridgeWasSet = false;
+std::string bridgeBefore;
+
+void keepGtkBridgeAway()
+{
+    if (bridgeKeptAway) return;
+    bridgeWasSet = std::getenv("NO_AT_BRIDGE") != nullptr;
+    bridgeBefore = env("NO_AT_BRIDGE");
+    setenv("NO_AT_BRIDGE", "1", 1);
+    bridgeKeptAway = true;
+}
+
 // Puts "-platform <name>" after the program's name. The copy lives as long
 // as the program: Qt keeps the pointers it is given.
 void passPlatform(const char* name, int& argc, char**& argv)
@@ -124,6 +144,7 @@ extern "C" void endIfStillRunning()
 
 bool ChooseDisplay(const char* program, int& argc, char**& argv)
 {
+    keepGtkBridgeAway();
     const std::string forced = env("QT_QPA_PLATFORM");
     if (!forced.empty()) {
         if (forcedPlatformReachable(forced)) return true;
@@ -146,12 +167,47 @@ bool ChooseDisplay(const char* program, int& argc, char**& argv)
     return false;
 }
 
+namespace {
+
+QtMessageHandler earlierHandler = nullptr;
+
+bool x11Gone()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
+}
+
+// Between the broken connection and Qt's end, whatever still reaches for
+// the display complains (icons, shared memory, requests): the one line
+// that says what happened is enough.
+void quietWhenGone(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg && !message.startsWith(QLatin1String("The X11 connection broke")) && x11Gone()) return;
+    if (earlierHandler)
+        earlierHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
 void EndAtOnceWhenDisplayLost()
 {
     static bool registered = false;
     if (registered) return;
     registered = true;
     std::atexit(endIfStillRunning);
+    earlierHandler = qInstallMessageHandler(quietWhenGone);
+}
+
+void GiveBackGtkBridgeSetting()
+{
+    if (!bridgeKeptAway) return;
+    if (bridgeWasSet)
+        setenv("NO_AT_BRIDGE", bridgeBefore.c_str(), 1);
+    else
+        unsetenv("NO_AT_BRIDGE");
+    bridgeKeptAway = false;
 }
 
 } // namespace vcl

@@ -10,39 +10,12 @@ set -euo pipefail
 bin=$1
 deadline=${ZELMO_TEST_DEADLINE:-30}
 
-tmp=$(mktemp -d)
-chmod 700 "$tmp"
-pids=()
-stop_all() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        for _ in $(seq 50); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$tmp"
-}
-trap stop_all EXIT
-forget() {
-    local keep=() p
-    for p in "${pids[@]}"; do [ "$p" = "$1" ] || keep+=("$p"); done
-    pids=("${keep[@]}")
-}
+. "$(dirname "$0")/processes.sh"
 log() { echo "[lost display] $*"; }
 fail() {
     echo "[lost display] FAIL: $*" >&2
     [ -s "$tmp/err" ] && { echo "program's stderr:" >&2; cat "$tmp/err" >&2; }
     exit 1
-}
-wait_for() {
-    local what=$1 end=$((SECONDS + deadline))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $end ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
 }
 # Waits for a process of ours to end and reaps it; its status in $ended.
 wait_end() { # pid, what
@@ -74,6 +47,10 @@ start_x() {
 }
 shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)" ]; }
 has_window() { [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)" ]; }
+# The process has used no processor time for a moment: its start is over
+# and it waits for the pupil.
+cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+idle() { local a; a=$(cpu "$1") && sleep 0.3 && [ "$(cpu "$1")" = "$a" ]; }
 
 # ---- The X server stops under a running program.
 lost_display() { # program, arguments...
@@ -85,6 +62,7 @@ lost_display() { # program, arguments...
     local p=$!
     pids+=($p)
     wait_for "a window of $prog" has_window $p
+    wait_for "$prog to have started" idle $p
     kill "$xvfb"
     wait_end "$xvfb" "Xvfb"
     wait_end "$p" "$prog without its display"

@@ -18,29 +18,7 @@ bin=$2
 shots=${3:-}
 deadline=${ZELMO_TEST_DEADLINE:-30}
 
-tmp=$(mktemp -d)
-chmod 700 "$tmp"
-pids=()
-stop_all() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        for _ in $(seq 50); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$tmp"
-}
-trap stop_all EXIT
-
-# A process that has ended and been reaped is no longer ours to stop: its
-# number may belong to someone else by then.
-forget() {
-    local keep=() p
-    for p in "${pids[@]}"; do [ "$p" = "$1" ] || keep+=("$p"); done
-    pids=("${keep[@]}")
-}
+. "$(dirname "$0")/processes.sh"
 log() { echo "[$wm] $*"; }
 fail() {
     echo "[$wm] FAIL: $*" >&2
@@ -49,15 +27,6 @@ fail() {
     fi
     [ -s "$tmp/zelmo.err" ] && { echo "program's stderr:" >&2; cat "$tmp/zelmo.err" >&2; }
     exit 1
-}
-# Polls a command until it succeeds; fails the test after the deadline.
-wait_for() {
-    local what=$1 end=$((SECONDS + deadline))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $end ] || fail "timed out waiting for $what"
-        sleep 0.1
-    done
 }
 
 # ---- Without a display: one line, status 1, no abort.

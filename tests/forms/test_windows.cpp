@@ -821,6 +821,51 @@ private slots:
         });
     }
 
+    // Every result, the longest of 512 and 768 included, is drawn whole
+    // inside the window, which keeps its size; a result that fits at the
+    // window's size keeps it.
+    void everyFactorisationFits()
+    {
+        drive::inFactorisation([&] {
+            const int rechts = Form2->ClientWidth() - Form2->Label2->Left();
+            int kleiner = 0;
+            for (int n = 2; n <= 999; ++n) {
+                Form2->Edit1->setText(QString::number(n));
+                Form2->Button2->click();
+                const QString shown = Form2->Label3->text();
+                const QString what = QStringLiteral("%1: %2").arg(n).arg(shown);
+                QVERIFY2(!shown.isEmpty(), qPrintable(what));
+                QCOMPARE(Form2->ClientWidth(), 262);
+                QCOMPARE(Form2->Label3->Left(), 96);
+                const int drawn = QFontMetrics(Form2->Label3->font()).horizontalAdvance(shown);
+                QVERIFY2(drawn <= Form2->Label3->Width(), qPrintable(what));
+                QVERIFY2(Form2->Label3->Left() + Form2->Label3->Width() <= rechts, qPrintable(what));
+                if (Form2->Label3->font().pixelSize() != 13) {
+                    ++kleiner;
+                    QVERIFY2(Form2->Label3->font().pixelSize() >= 10, qPrintable(what));
+                    // Only where the window's size would cut it.
+                    QVERIFY2(Form2->Label3->Left() + QFontMetrics(vcl::uiFont(13)).horizontalAdvance(shown) > rechts,
+                             qPrintable(what));
+                }
+            }
+            // 512 and 768 at least.
+            QVERIFY(kleiner >= 2);
+            // Drawn: nothing of the result reaches past the margin.
+            Form2->Edit1->setText(QStringLiteral("768"));
+            Form2->Button2->click();
+            const QImage picture = Form2->grab().toImage();
+            const qreal dpr = picture.devicePixelRatio();
+            const QRgb face = picture.pixel(picture.width() - 1, qRound((Form2->Label3->Top() + 8) * dpr));
+            for (int y = qRound(Form2->Label3->Top() * dpr); y < qRound((Form2->Label3->Top() + 16) * dpr); ++y)
+                for (int x = qRound(rechts * dpr); x < picture.width(); ++x)
+                    QVERIFY2(picture.pixel(x, y) == face, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            // A short result afterwards is drawn at the window's size again.
+            Form2->Edit1->setText(QStringLiteral("6"));
+            Form2->Button2->click();
+            QCOMPARE(Form2->Label3->font().pixelSize(), 13);
+        });
+    }
+
     void factorisationErrors_data()
     {
         QTest::addColumn<QString>("input");
