@@ -131,10 +131,13 @@ void passPlatform(const char* name, int& argc, char**& argv)
     argv = pointers.data();
 }
 
-extern "C" void endIfStillRunning()
+// Set when Qt says that its connection to the display broke.
+bool displayLost = false;
+
+extern "C" void endIfDisplayLost()
 {
-    // A normal end has destroyed the Qt application before this runs.
-    if (!QCoreApplication::instance()) return;
+    // Other ends (a normal one, --version) go on as usual.
+    if (!displayLost || !QCoreApplication::instance()) return;
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(1);
@@ -182,7 +185,11 @@ bool x11Gone()
 // that says what happened is enough.
 void quietWhenGone(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type != QtFatalMsg && !message.startsWith(QLatin1String("The X11 connection broke")) && x11Gone()) return;
+    // Qt's words before it ends the program, for X11 and Wayland alike.
+    const bool broke = message.startsWith(QLatin1String("The X11 connection broke")) ||
+                       message.startsWith(QLatin1String("The Wayland connection broke"));
+    if (broke) displayLost = true;
+    if (type != QtFatalMsg && !broke && (displayLost || x11Gone())) return;
     if (earlierHandler)
         earlierHandler(type, context, message);
     else
@@ -196,7 +203,7 @@ void EndAtOnceWhenDisplayLost()
     static bool registered = false;
     if (registered) return;
     registered = true;
-    std::atexit(endIfStillRunning);
+    std::atexit(endIfDisplayLost);
     earlierHandler = qInstallMessageHandler(quietWhenGone);
 }
 
