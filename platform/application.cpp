@@ -99,7 +99,6 @@ void TApplication::Initialize(int& argc, char** argv)
     }
     sys::listenForEndRequests(app, [] { Application.Terminate(); });
     QTimer::singleShot(0, QApplication::instance(), [] {
-        if (wm::displayGone()) return;
         QIcon icon;
         for (const int size : {16, 24, 32, 48, 64, 128})
             icon.addFile(QStringLiteral(":/zelmo/icon/%1.png").arg(size), QSize(size, size));

@@ -21,10 +21,6 @@ namespace vcl::wm {
 // The program draws on an X11 display.
 bool onX11();
 
-// The connection to the X server has broken: the program is about to end,
-// and anything it still sends would only make Qt complain.
-bool displayGone();
-
 // The window manager lists the hint (an atom name such as
 // "_NET_WM_STATE_ABOVE") in _NET_SUPPORTED on the root window.
 bool supports(const char* hint);

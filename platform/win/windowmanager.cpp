@@ -28,11 +28,6 @@ bool onX11()
     return false;
 }
 
-bool displayGone()
-{
-    return false;
-}
-
 bool supports(const char* hint)
 {
     // Qt's stay-on-top hint makes a topmost window, which Windows keeps up.

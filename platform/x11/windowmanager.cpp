@@ -97,12 +97,6 @@ bool onX11()
     return connection() != nullptr;
 }
 
-bool displayGone()
-{
-    xcb_connection_t* c = connection();
-    return c && xcb_connection_has_error(c) != 0;
-}
-
 bool supports(const char* hint)
 {
     xcb_connection_t* c = connection();
