@@ -148,6 +148,7 @@ void TForm::setBorder(TBorderIcons icons, bool stayOnTop)
 
 void TForm::setVisible(bool visible)
 {
+    bool hadKeys = false;
     if (visible && !isVisible()) {
         prepareFirstShow(this);
         // The frame is known before the window is mapped and before its show
@@ -161,11 +162,10 @@ void TForm::setVisible(bool visible)
             }
         }
         placeClient();
-    }
-    const bool hadKeys = !visible && isVisible() && isActiveWindow();
-    if (!visible && isVisible()) {
+    } else if (!visible && isVisible()) {
         // Where the pupil left it is where it comes back.
         outer_ = QPoint(Left(), Top());
+        hadKeys = isActiveWindow();
     }
     QWidget::setVisible(visible);
     if (hadKeys) Application.keysLeft(this);
