@@ -22,13 +22,22 @@ DEADLINE = 30  # seconds for a program to show its window on the bus
 LATE = 3  # seconds in which a second registration would still come
 
 processes = []
+logs = {}  # pid: the process's output
 
 
 def start(args, env):
-    p = subprocess.Popen(args, env=env, start_new_session=True, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.STDOUT)
+    # The output is kept, so that a program that ends early says why.
+    log = tempfile.TemporaryFile()
+    p = subprocess.Popen(args, env=env, start_new_session=True, stdout=log, stderr=subprocess.STDOUT)
     processes.append(p)
+    logs[p.pid] = log
     return p
+
+
+def output(process):
+    log = logs[process.pid]
+    log.seek(0)
+    return log.read().decode(errors="replace")
 
 
 def stop_all():
@@ -67,7 +76,8 @@ def one_application(name, args, env):
     apps = []
     # Until its window is on the bus.
     while time.monotonic() < until and not any(children for _, children in apps):
-        assert program.poll() is None, f"{name} ended"
+        if program.poll() is not None:
+            raise AssertionError(f"{name} ended ({program.returncode}): {output(program)}")
         time.sleep(0.1)
         apps = applications(program.pid)
     assert any(children for _, children in apps), f"{name}: no window on the bus: {apps}"

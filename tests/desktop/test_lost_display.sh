@@ -38,7 +38,7 @@ unset WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM QT_SCALE_FACTOR SESSION_MAN
 export NO_AT_BRIDGE=1
 
 start_x() {
-    exec {xfd}< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>"$tmp/xvfb.err")
+    exec {xfd}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$tmp/xvfb.err")
     xvfb=$!
     pids+=($xvfb)
     read -r -t $deadline -u "$xfd" number || fail "Xvfb did not start"

@@ -22,23 +22,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display nobody uses, so that tests can run side by side.
-display=""
-for n in $(seq 161 240); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-        display=$n
-        break
-    fi
-done
-[ -n "$display" ] || { echo "no free display"; exit 1; }
-
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and tells it only once it serves
+# clients (its socket file appears before that). Without -noreset it starts
+# over each time its last client leaves, and refuses the next one meanwhile:
+# the bus launcher and the screen reader's library come and go early.
+exec {xfd}< <(exec Xvfb -displayfd 1 -noreset -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log")
 xvfb=$!
-for _ in $(seq 1 200); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log"; exit 1; }
-    sleep 0.1
-done
-[ -e "/tmp/.X11-unix/X$display" ] || { echo "Xvfb did not start"; exit 1; }
+read -r -t 60 -u "$xfd" display || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+exec {xfd}<&-
 
 DISPLAY=":$display" dbus-run-session -- /usr/bin/python3 "$here/apps_on_bus.py" "$bin"

@@ -69,7 +69,7 @@ export XDG_SESSION_TYPE=x11 NO_AT_BRIDGE=1
 
 # Xvfb picks a free display number itself and reports it, so that tests
 # can run side by side.
-exec {xfd}< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>"$tmp/xvfb.err")
+exec {xfd}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$tmp/xvfb.err")
 pids+=($!)
 read -r -t $deadline -u "$xfd" number || fail "Xvfb did not start"
 export DISPLAY=:$number

@@ -62,7 +62,7 @@ chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus
 
-exec {xfd}< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log")
+exec {xfd}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log")
 pids+=("$!")
 read -r -t 20 -u "$xfd" number || fail "Xvfb did not start"
 export DISPLAY=:$number

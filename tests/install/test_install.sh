@@ -163,7 +163,7 @@ kill "$zelmo"
 wait "$zelmo" 2>/dev/null || true
 
 # On a private X display the program's F1 goes to the help viewer.
-exec {xfd}< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log")
+exec {xfd}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log")
 pids+=("$!")
 read -r -t 20 -u "$xfd" number || fail "Xvfb did not start"
 export DISPLAY=:$number

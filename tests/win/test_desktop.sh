@@ -59,7 +59,7 @@ wait_for() {
 }
 
 # A private X display; Xvfb tells its number once it listens.
-Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>"$tmp/display" 2>/dev/null &
+Xvfb -displayfd 8 -noreset -screen 0 1024x768x24 -nolisten tcp 8>"$tmp/display" 2>/dev/null &
 pids+=($!)
 wait_for "Xvfb" test -s "$tmp/display"
 export DISPLAY=:$(head -n 1 "$tmp/display")
