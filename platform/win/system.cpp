@@ -4,13 +4,10 @@
 // Windows: the shell's "open" and waits that can be cut short.
 #include "platform/system.h"
 
-#include <QGuiApplication>
-#include <QString>
+#include <QDesktopServices>
 #include <QUrl>
-#include <QWidget>
 
 #include <windows.h>
-#include <shellapi.h>
 
 namespace sys {
 
@@ -23,19 +20,12 @@ std::vector<std::string> uiFontFamilies()
     return {"Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans"};
 }
 
-bool openWebPage(QWidget* owner, const QUrl& url)
+bool openWebPage(QWidget*, const QUrl& url)
 {
-    // The shell's own "open", as any Windows program opens a link: the user's
-    // browser gets the address as one argument. The owner window carries any
-    // message the shell shows; only the Windows platform has real windows.
-    HWND window = nullptr;
-    if (owner && QGuiApplication::platformName() == QLatin1String("windows"))
-        window = reinterpret_cast<HWND>(owner->window()->winId());
-    const std::wstring address = url.toString(QUrl::FullyEncoded).toStdWString();
-    const auto result = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(window, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    // Values above 32 mean success.
-    return result > 32;
+    // Qt's Windows services hand the address to the shell's ShellExecuteW,
+    // as any Windows program opens a link: the user's browser gets it as one
+    // argument. Going through Qt keeps its URL handlers, the tests' seam.
+    return QDesktopServices::openUrl(url);
 }
 
 Cancel::Cancel() = default;

@@ -827,6 +827,10 @@ void TestHelpText::formulasKeepToOneLine()
     // The layout may break a line after any drawn fraction, even inside a
     // formula marked not to wrap. In the window as it first opens no
     // formula is cut in two: a long one stands on a line of its own.
+    // That holds for the fonts the pages were set in; a rig that draws with
+    // stand-in fonts (Wine) says nothing about it.
+    if (qEnvironmentVariableIsSet("ZELMO_STAND_IN_FONTS"))
+        QSKIP("drawn with stand-in fonts");
     HelpController controller;
     HelpWindow window;
     window.present(document_, controller.handle({kHelpFile, kContents, {}}));

@@ -13,14 +13,15 @@
 #include <functional>
 #include <vector>
 
-#include <windows.h>
-
 #include "app/start.h"
 #include "platform/application.h"
 #include "platform/rtl.h"
 #include "platform/winhelp.h"
 #include "tests/support/drive.h"
 #include "tests/support/quiet_log.h"
+
+// Last: its macros carry the same names as the toolkit's own constants.
+#include <windows.h>
 
 using namespace vcl;
 
@@ -135,7 +136,7 @@ private slots:
         Application.Finalize();
         QVERIFY(Application.Forms().empty());
         QVERIFY(!helpCommands.empty());
-        QCOMPARE(helpCommands.back(), unsigned(rtl::HELP_QUIT));
+        QCOMPARE(helpCommands.back(), unsigned(HELP_QUIT)); // windows.h's macro, of the same value as rtl::HELP_QUIT
     }
 
     // The real program in its main menu, ended by the session's end, by a

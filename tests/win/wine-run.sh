@@ -45,4 +45,7 @@ done < <(compgen -e)
 # QtTest writes to the debugger channel on Windows unless told otherwise.
 export WINEQT_FORCE_STDERR_LOGGING=1
 export WINEQT_QPA_FONTDIR="Z:${fonts//\//\\}"
+# Those fonts stand in for Windows' own: checks of line breaks that depend
+# on the exact metrics skip themselves.
+export ZELMO_STAND_IN_FONTS=1
 exec wine "$@"
