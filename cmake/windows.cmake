@@ -14,6 +14,8 @@ add_library(zelmo_win_plugins INTERFACE)
 target_sources(zelmo_win_plugins INTERFACE ${PROJECT_SOURCE_DIR}/platform/win/plugins.cpp)
 target_link_libraries(zelmo_win_plugins INTERFACE Qt6::QOffscreenIntegrationPlugin)
 target_link_libraries(zelmo_forms PUBLIC zelmo_win_plugins)
+# The visible frame, from the desktop window manager.
+target_link_libraries(zelmo_forms PRIVATE dwmapi)
 target_link_libraries(zelmo_helpviewer PUBLIC zelmo_win_plugins)
 
 # Icon and version information, one resource script per program.

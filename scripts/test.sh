@@ -3,7 +3,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Zelmo and runs the whole test suite twice: once in a normal build and
 # once under AddressSanitizer and UndefinedBehaviorSanitizer. Where clang is
-# installed, each fuzzer also runs for a short, bounded time.
+# installed, each fuzzer also runs for a short, bounded time. Then the Windows
+# edition: cross-built with MinGW-w64 (Qt for Windows built once into a
+# cache folder) and tested under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,4 +48,6 @@ if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt
             -print_final_stats=1 "${dict[@]}" "$scratch" "fuzz/corpus/$name" 2>&1 | tail -n 6
     done
 fi
+echo "== Windows edition"
+scripts/test-win.sh
 echo "All tests passed."

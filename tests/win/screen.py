@@ -26,11 +26,11 @@ def crop(shot, x, y, w, h, out, scale=True):
     subprocess.run(args + [out], check=True)
 
 
-def text(shot, x, y, w, h, chars=None):
+def text(shot, x, y, w, h, chars=None, psm="7"):
     with tempfile.TemporaryDirectory() as tmp:
         png = str(Path(tmp) / "box.png")
         crop(shot, x, y, w, h, png)
-        args = ["tesseract", png, "-", "--psm", "7"]
+        args = ["tesseract", png, "-", "--psm", psm]
         if chars:
             args += ["-c", f"tessedit_char_whitelist={chars}"]
         out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
@@ -85,7 +85,12 @@ def answer(shot, x, y):
     # The sign stands between the two fractions.
     left = max(top[0][1], bottom[0][1]) + 1
     right = min(top[1][0], bottom[1][0]) - 1
-    sign = text(shot, left, y + 36, max(right - left, 4), 22, "+-*/:").replace(" ", "")
+    # One small sign: read as a single word, else as a raw line, else as a line.
+    sign = ""
+    for psm in ("8", "13", "7"):
+        sign = text(shot, left, y + 36, max(right - left, 4), 22, "+-*/:", psm).replace(" ", "")
+        if len(sign) == 1:
+            break
     if len(sign) != 1:
         raise SystemExit(f"unreadable sign between the fractions: {sign!r}")
     a = Fraction(top[0][2], bottom[0][2])

@@ -57,7 +57,8 @@ for exe in zelmo.exe zelmo-help.exe; do
             shlwapi.dll | netapi32.dll | userenv.dll | uiautomationcore.dll | d3d9.dll | d3d11.dll | \
             dxgi.dll | dwrite.dll | setupapi.dll | mpr.dll | authz.dll | iphlpapi.dll | crypt32.dll | \
             msvcrt.dll | api-ms-win-*.dll | wtsapi32.dll | d2d1.dll | secur32.dll | comctl32.dll | \
-            shcore.dll | bcrypt.dll | ntdll.dll | dnsapi.dll | winspool.drv | opengl32.dll | rpcrt4.dll) ;;
+            shcore.dll | bcrypt.dll | ntdll.dll | dnsapi.dll | winspool.drv | opengl32.dll | rpcrt4.dll | \
+            winhttp.dll) ;;
         *) fail "$exe needs $dll, which Windows does not bring" ;;
         esac
     done
