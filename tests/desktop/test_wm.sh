@@ -122,6 +122,21 @@ esac
 # ---- The window manager or compositor.
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
+# A desktop's window manager names itself early in its start and frames
+# windows only once it has loaded its decorations: KWin under load took
+# longer than the program waits for a frame. A throwaway window shows when
+# the window manager frames windows.
+frames_windows() {
+    local probe
+    xlogo -geometry 60x60+900+0 -title zelmo-probe >/dev/null 2>&1 &
+    probe=$!
+    pids+=($probe)
+    has_frame() { local id; id=$(xdotool search --name "^zelmo-probe$" 2>/dev/null | head -n 1) && [ -n "$id" ] &&
+        xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '='; }
+    wait_for "the window manager to frame windows" has_frame
+    stop_one "$probe"
+}
+
 # GNOME Shell opens its overview when it starts, and the overview takes the
 # keys; it is closed through the shell's own switch once the shell says it
 # is open.
@@ -239,32 +254,38 @@ muffin)
     muffin --x11 --replace --sm-disable >"$tmp/wm.log" 2>&1 &
     pids+=($!)
     wait_for "muffin" wm_ready
+    frames_windows
     ;;
 marco)
     marco --replace --no-composite --sm-disable >"$tmp/wm.log" 2>&1 &
     pids+=($!)
     wait_for "marco" wm_ready
+    frames_windows
     ;;
 kwin-x11)
     KWIN_COMPOSE=N kwin_x11 --replace >"$tmp/wm.log" 2>&1 &
     pids+=($!)
     wait_for "KWin" wm_ready
+    frames_windows
     ;;
 gnome-x11)
     gnome-shell --x11 --replace --sm-disable >"$tmp/wm.log" 2>&1 &
     pids+=($!)
     wait_for "GNOME Shell" wm_ready
     close_overview
+    frames_windows
     ;;
 kwin-wayland)
     # KWin for Wayland carries a file capability that a sandbox may refuse
     # to grant ("Operation not permitted"); a plain copy runs everywhere.
     cp /usr/bin/kwin_wayland "$tmp/kwin_wayland"
     start_nested kwin_wayland_start kwin_wayland_up
+    frames_windows
     ;;
 gnome-wayland)
     start_nested gnome_wayland_start gnome_wayland_up
     close_overview
+    frames_windows
     ;;
 weston)
     weston --backend=x11-backend.so --xwayland --socket=zelmo-wl --width=1024 --height=768 \
