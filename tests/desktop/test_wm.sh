@@ -120,6 +120,7 @@ EOF
 esac
 
 # ---- The window manager or compositor.
+need() { command -v "$1" >/dev/null || fail "$1 is not installed (scripts/deps.sh test)"; }
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
 # A desktop's window manager names itself early in its start and frames
@@ -128,6 +129,7 @@ wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 # the window manager frames windows.
 frames_windows() {
     local probe
+    need xlogo
     xlogo -geometry 60x60+900+0 -title zelmo-probe >/dev/null 2>&1 &
     probe=$!
     pids+=($probe)
@@ -251,24 +253,28 @@ mutter)
     wait_for "mutter" wm_ready
     ;;
 muffin)
+    need muffin
     muffin --x11 --replace --sm-disable >"$tmp/wm.log" 2>&1 &
     pids+=($!)
     wait_for "muffin" wm_ready
     frames_windows
     ;;
 marco)
+    need marco
     marco --replace --no-composite --sm-disable >"$tmp/wm.log" 2>&1 &
     pids+=($!)
     wait_for "marco" wm_ready
     frames_windows
     ;;
 kwin-x11)
+    need kwin_x11
     KWIN_COMPOSE=N kwin_x11 --replace >"$tmp/wm.log" 2>&1 &
     pids+=($!)
     wait_for "KWin" wm_ready
     frames_windows
     ;;
 gnome-x11)
+    need gnome-shell
     gnome-shell --x11 --replace --sm-disable >"$tmp/wm.log" 2>&1 &
     pids+=($!)
     wait_for "GNOME Shell" wm_ready
@@ -278,11 +284,13 @@ gnome-x11)
 kwin-wayland)
     # KWin for Wayland carries a file capability that a sandbox may refuse
     # to grant ("Operation not permitted"); a plain copy runs everywhere.
-    cp /usr/bin/kwin_wayland "$tmp/kwin_wayland"
+    need kwin_wayland
+    cp "$(command -v kwin_wayland)" "$tmp/kwin_wayland"
     start_nested kwin_wayland_start kwin_wayland_up
     frames_windows
     ;;
 gnome-wayland)
+    need gnome-shell
     start_nested gnome_wayland_start gnome_wayland_up
     close_overview
     frames_windows
