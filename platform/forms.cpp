@@ -248,7 +248,7 @@ bool TForm::event(QEvent* e)
             TForm* modal = Application.modalStack_.back();
             if (modal != this && modal->isVisible()) {
                 QMetaObject::invokeMethod(
-                    modal, [modal] { wm::activate(modal); }, Qt::QueuedConnection);
+                    modal, [modal] { wm::reclaimFocus(modal); }, Qt::QueuedConnection);
                 return QWidget::event(e);
             }
         }

@@ -37,6 +37,15 @@ std::optional<QMargins> frameExtents(QWidget* window, bool ask);
 // as Qt does on a display without any window manager.
 void activate(QWidget* window);
 
+// Gives the keys back to a window that is shown and mapped, after another
+// window of the program took them against the program's will (a click on a
+// window that takes no input while a modal one is open). A window manager
+// refuses an activation whose time stamp is older than the last input it
+// saw, and the last event the program has read may be older than that (the
+// press of the click, while the window manager already saw its release):
+// the request carries the X server's time of now.
+void reclaimFocus(QWidget* window);
+
 // Calls `changed` with the window's id whenever the window manager sets the
 // frame of one of the program's windows. Once per program, on X11 only.
 void watchFrameExtents(std::function<void(WId)> changed);

@@ -22,6 +22,11 @@ fi
 if [ "$role" = test ]; then
     # Window managers and compositors the desktop tests run the program under.
     packages+=(openbox xfwm4 mutter weston xwayland qt6-wayland dbus dbus-x11 x11-utils x11-apps imagemagick)
+    # The default desktops of the distributions schools install: GNOME Shell,
+    # KWin with its Breeze frames (without them it draws none), Cinnamon's
+    # muffin and MATE's marco, each with the settings schemas it reads.
+    packages+=(gnome-shell kwin-wayland kwin-x11 kwin-style-breeze muffin cinnamon-settings-daemon
+        marco mate-settings-daemon-common libglib2.0-bin procps)
     packages+=(libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev xvfb xauth)
     # The installation and package checks (tests/install).
     packages+=(desktop-file-utils appstream man-db xdotool socat dpkg-dev file)

@@ -71,6 +71,11 @@ void activate(QWidget* window)
     window->activateWindow();
 }
 
+void reclaimFocus(QWidget* window)
+{
+    window->activateWindow();
+}
+
 void watchFrameExtents(std::function<void(WId)>)
 {
     // The frame never arrives late on Windows.

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 namespace vcl::wm {
@@ -155,6 +157,67 @@ void activate(QWidget* window)
     std::free(xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT,
                                                                static_cast<xcb_window_t>(window->winId()),
                                                                XCB_CURRENT_TIME)));
+}
+
+namespace {
+
+// The X server stamps a property change with its time of now: a change of
+// nothing on the window to activate brings the time stamp for the request.
+class FocusReclaimer : public QAbstractNativeEventFilter {
+public:
+    explicit FocusReclaimer(xcb_atom_t stamp) : stamp_(stamp) {}
+    void request(xcb_window_t w) { pending_.insert(w); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->atom != stamp_ || pending_.erase(notify->window) == 0) return false;
+        xcb_connection_t* c = connection();
+        if (!c) return false;
+        const QWindow* focus = QGuiApplication::focusWindow();
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = notify->window;
+        request.type = atom(c, "_NET_ACTIVE_WINDOW");
+        request.data.data32[0] = 1; // from an application
+        request.data.data32[1] = notify->time;
+        request.data.data32[2] = focus ? static_cast<uint32_t>(focus->winId()) : uint32_t(XCB_WINDOW_NONE);
+        xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&request));
+        xcb_flush(c);
+        return false;
+    }
+
+private:
+    xcb_atom_t stamp_;
+    std::set<xcb_window_t> pending_;
+};
+
+} // namespace
+
+void reclaimFocus(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window->isVisible() || !window->testAttribute(Qt::WA_WState_Created) ||
+        livingWindowManager(c) == XCB_WINDOW_NONE || !supports("_NET_ACTIVE_WINDOW")) {
+        activate(window);
+        return;
+    }
+    static FocusReclaimer* reclaimer = nullptr;
+    const xcb_atom_t stamp = atom(c, "_ZELMO_TIME_STAMP");
+    if (!reclaimer) {
+        // Lives as long as the program's event dispatcher may call it.
+        reclaimer = new FocusReclaimer(stamp);
+        QCoreApplication::instance()->installNativeEventFilter(reclaimer);
+    }
+    const auto w = static_cast<xcb_window_t>(window->winId());
+    reclaimer->request(w);
+    // Qt listens for property changes on its windows.
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, stamp, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c);
 }
 
 namespace {

@@ -10,7 +10,13 @@
 # come back where they were left, and each window's requests to the window
 # manager (title-bar buttons, fixed size) are read back.
 #
-# Usage: test_wm.sh openbox|xfwm4|mutter|weston|bare|stale|nodisplay BIN_DIR [SHOT_DIR]
+# The desktops pupils get by default run here too: GNOME Shell and KWin, each
+# nested on Wayland with XWayland (the program's windows are on XWayland's X
+# display, where the same checks apply) and on X11, and the window managers
+# of Cinnamon (muffin) and MATE (marco).
+#
+# Usage: test_wm.sh openbox|xfwm4|mutter|muffin|marco|kwin-x11|kwin-wayland|
+#                   gnome-x11|gnome-wayland|weston|bare|stale|nodisplay BIN_DIR [SHOT_DIR]
 # The stale case times starts with ZELMO_STARTWATCH (bench/startwatch).
 set -euo pipefail
 wm=$1
@@ -23,7 +29,7 @@ log() { echo "[$wm] $*"; }
 fail() {
     echo "[$wm] FAIL: $*" >&2
     if [ -n "${DISPLAY:-}" ] && command -v import >/dev/null; then
-        import -window root "$tmp/fail.png" 2>/dev/null && [ -n "$shots" ] && cp "$tmp/fail.png" "$shots/$wm-fail.png"
+        DISPLAY=${screen_display:-$DISPLAY} import -window root "$tmp/fail.png" 2>/dev/null && [ -n "$shots" ] && cp "$tmp/fail.png" "$shots/$wm-fail.png"
     fi
     [ -s "$tmp/zelmo.err" ] && { echo "program's stderr:" >&2; cat "$tmp/zelmo.err" >&2; }
     exit 1
@@ -73,14 +79,163 @@ exec {xfd}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x2
 pids+=($!)
 read -r -t $deadline -u "$xfd" number || fail "Xvfb did not start"
 export DISPLAY=:$number
+screen_display=$DISPLAY
 
-dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1 >"$tmp/dbus" ||
-    fail "dbus-daemon did not start"
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$tmp/dbus")
-pids+=($(sed -n 2p "$tmp/dbus"))
+case $wm in
+muffin | marco | kwin-* | gnome-*)
+    # The desktops' shells ask the bus to start helpers (the accessibility
+    # bus, settings and calendar services), which would live on unseen by
+    # this test: their private buses start none. A second one stands in for
+    # the system bus, without which GNOME Shell's start-up fails and leaves
+    # the windows unframed.
+    mkdir "$tmp/services"
+    cat >"$tmp/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$tmp</listen>
+  <servicedir>$tmp/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    for bus in dbus system-bus; do
+        dbus-daemon --config-file="$tmp/bus.conf" --fork --nosyslog --print-address=1 --print-pid=1 >"$tmp/$bus" ||
+            fail "dbus-daemon did not start"
+        pids+=($(sed -n 2p "$tmp/$bus"))
+    done
+    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$tmp/dbus")
+    export DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p "$tmp/system-bus")
+    ;;
+*)
+    dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1 >"$tmp/dbus" ||
+        fail "dbus-daemon did not start"
+    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$tmp/dbus")
+    pids+=($(sed -n 2p "$tmp/dbus"))
+    ;;
+esac
 
 # ---- The window manager or compositor.
+need() { command -v "$1" >/dev/null || fail "$1 is not installed (scripts/deps.sh test)"; }
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+
+# A desktop's window manager names itself early in its start and frames
+# windows only once it has loaded its decorations: KWin under load took
+# longer than the program waits for a frame. A throwaway window shows when
+# the window manager frames windows.
+frames_windows() {
+    local probe
+    need xlogo
+    xlogo -geometry 60x60+900+0 -title zelmo-probe >/dev/null 2>&1 &
+    probe=$!
+    pids+=($probe)
+    has_frame() { local id; id=$(xdotool search --name "^zelmo-probe$" 2>/dev/null | head -n 1) && [ -n "$id" ] &&
+        xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '='; }
+    wait_for "the window manager to frame windows" has_frame
+    stop_one "$probe"
+}
+
+# GNOME Shell opens its overview when it starts, and the overview takes the
+# keys; it is closed through the shell's own switch once the shell says it
+# is open.
+shell_property() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Get org.gnome.Shell "$1"
+}
+overview_open() { shell_property OverviewActive | grep -q true; }
+overview_closed() { shell_property OverviewActive | grep -q false; }
+close_overview() {
+    wait_for "GNOME Shell's overview" overview_open
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' >/dev/null ||
+        fail "the overview could not be closed"
+    wait_for "the overview closed" overview_closed
+}
+
+# A compositor nested on the Xvfb display, with XWayland. One nested start
+# in about ten stalls before XWayland is up: it is stopped and started once
+# more, each try bounded.
+wmpid=""
+wm_pids=()
+start_nested() { # start function, ready test
+    local try
+    for try in 1 2; do
+        "$1"
+        wm_pids+=($wmpid)
+        if poll "$2"; then
+            # XWayland, the compositor's child, is stopped after it.
+            xwpid=$(pgrep -P "$wmpid" -x Xwayland | head -n 1 || true)
+            if [ -n "$xwpid" ]; then
+                forget "$wmpid"
+                pids+=("$xwpid" "$wmpid")
+            fi
+            export DISPLAY=$xw_display WAYLAND_DISPLAY=zelmo-wl XDG_SESSION_TYPE=wayland
+            [ -z "$xw_auth" ] || export XAUTHORITY=$xw_auth
+            return 0
+        fi
+        log "start $try stalled: $(tail -n 3 "$tmp/wm.log" | tr '\n' ' ')"
+        stop_one "$wmpid"
+        after_stop
+    done
+    fail "the compositor did not start twice"
+}
+# XWayland takes the lowest free display numbers; a compositor that was
+# stopped may leave its lock files behind, which are cleared once their
+# process is gone, and only then.
+after_stop() {
+    local lock n owner p
+    for lock in /tmp/.X*-lock; do
+        [ -f "$lock" ] || continue
+        owner=$(tr -d ' ' <"$lock" 2>/dev/null) || continue
+        for p in "${wm_pids[@]}" "${xwpid:-}"; do
+            [ -n "$p" ] && [ "$owner" = "$p" ] || continue
+            kill -0 "$p" 2>/dev/null && continue
+            n=${lock#/tmp/.X}
+            n=${n%-lock}
+            rm -f "$lock" "/tmp/.X11-unix/X$n"
+        done
+    done
+}
+# The ready tests set the display XWayland serves, and its cookie where it
+# has one, once the window manager runs there.
+xw_display="" xw_auth=""
+
+gnome_wayland_start() {
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
+        gnome-shell --nested --wayland-display zelmo-wl --sm-disable >"$tmp/wm.log" 2>&1 &
+    wmpid=$!
+}
+gnome_wayland_up() {
+    local n auth
+    n=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$tmp/wm.log" | tail -n 1)
+    auth=$(ls "$tmp"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    [ -n "$n" ] && [ -n "$auth" ] || return 1
+    DISPLAY=$n XAUTHORITY=$auth wm_ready || return 1
+    xw_display=$n xw_auth=$auth
+}
+
+# KWin starts a program of its choice with XWayland's display; this one
+# only tells it.
+kwin_wayland_start() {
+    rm -f "$tmp/xwayland-display"
+    printf '#!/bin/sh\necho "$DISPLAY" >"%s.new" && mv "%s.new" "%s"\n' \
+        "$tmp/xwayland-display" "$tmp/xwayland-display" "$tmp/xwayland-display" >"$tmp/tell-display"
+    chmod +x "$tmp/tell-display"
+    "$tmp/kwin_wayland" --x11-display "$DISPLAY" --xwayland --socket zelmo-wl --width 1024 --height 768 \
+        --no-lockscreen --no-global-shortcuts --no-kactivities "$tmp/tell-display" >"$tmp/wm.log" 2>&1 &
+    wmpid=$!
+}
+kwin_wayland_up() {
+    local n
+    [ -s "$tmp/xwayland-display" ] || return 1
+    n=$(cat "$tmp/xwayland-display")
+    DISPLAY=$n wm_ready || return 1
+    xw_display=$n
+}
 case $wm in
 openbox)
     openbox --sm-disable >"$tmp/wm.log" 2>&1 &
@@ -96,6 +251,49 @@ mutter)
     mutter --x11 --replace --sm-disable >"$tmp/wm.log" 2>&1 &
     pids+=($!)
     wait_for "mutter" wm_ready
+    ;;
+muffin)
+    need muffin
+    muffin --x11 --replace --sm-disable >"$tmp/wm.log" 2>&1 &
+    pids+=($!)
+    wait_for "muffin" wm_ready
+    frames_windows
+    ;;
+marco)
+    need marco
+    marco --replace --no-composite --sm-disable >"$tmp/wm.log" 2>&1 &
+    pids+=($!)
+    wait_for "marco" wm_ready
+    frames_windows
+    ;;
+kwin-x11)
+    need kwin_x11
+    KWIN_COMPOSE=N kwin_x11 --replace >"$tmp/wm.log" 2>&1 &
+    pids+=($!)
+    wait_for "KWin" wm_ready
+    frames_windows
+    ;;
+gnome-x11)
+    need gnome-shell
+    gnome-shell --x11 --replace --sm-disable >"$tmp/wm.log" 2>&1 &
+    pids+=($!)
+    wait_for "GNOME Shell" wm_ready
+    close_overview
+    frames_windows
+    ;;
+kwin-wayland)
+    # KWin for Wayland carries a file capability that a sandbox may refuse
+    # to grant ("Operation not permitted"); a plain copy runs everywhere.
+    need kwin_wayland
+    cp "$(command -v kwin_wayland)" "$tmp/kwin_wayland"
+    start_nested kwin_wayland_start kwin_wayland_up
+    frames_windows
+    ;;
+gnome-wayland)
+    need gnome-shell
+    start_nested gnome_wayland_start gnome_wayland_up
+    close_overview
+    frames_windows
     ;;
 weston)
     weston --backend=x11-backend.so --xwayland --socket=zelmo-wl --width=1024 --height=768 \
@@ -168,6 +366,8 @@ outer() {
                                        /^ *Width:/{print "w="$2} /^ *Height:/{print "h="$2}')"
     echo "$((ax - l)) $((ay - t)) $((w + l + r)) $((h + t + b))"
 }
+frame_of() { xprop -id "$(win "$1")" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' '; }
+has_title_bar() { local l r t b; IFS=, read -r l r t b <<<"$(frame_of "$1")"; [ "${t:-0}" -gt 0 ]; }
 corner_is() { local g; g=$(outer "$(win "$1")") || return 1; [ "$(cut -d' ' -f1-2 <<<"$g")" = "$2 $3" ]; }
 active_is() {
     # The XWayland window manager of the compositor keeps no record of the
@@ -196,6 +396,7 @@ expect_window() { # title, x, y: shown, active, and at its outer place
     wait_for "'$1' active" active_is "$1"
     [ "$check_places" = yes ] || return 0
     wait_for "'$1' at ($2,$3), is at ($(outer "$(win "$1")" || true))" corner_is "$1" "$2" "$3"
+    log "  $1: outer $(outer "$(win "$1")"), frame $(frame_of "$1")"
 }
 panel_under_main() {
     local m p
@@ -213,6 +414,10 @@ drag_panel_away() {
     local g
     g=$(outer "$(win "$panel_title")") || fail "the panel has no frame"
     set -- $g
+    if [ "$frames_take_clicks" = no ]; then
+        xdotool windowmove "$(win "$panel_title")" "$1" 580
+        return
+    fi
     xdotool mousemove $(($1 + 300)) $(($2 + 10)) sleep 0.3 mousedown 1 sleep 0.3 \
         mousemove $(($1 + 310)) $(($2 + 60)) sleep 0.3 mousemove $(($1 + 300)) 560 sleep 0.3 mouseup 1
 }
@@ -221,8 +426,11 @@ panel_low() { local g; g=$(outer "$(win "$panel_title")") && set -- $g && [ "$2"
 click() { # title, x, y
     xdotool mousemove --window "$(win "$1")" "$2" "$3" click 1
 }
+# The screen as the pupil sees it: a nested compositor's output is a window
+# on the Xvfb display (XWayland's own root window shows nothing).
 shot() {
-    [ -n "$shots" ] && command -v import >/dev/null && import -window root "$shots/$wm-$1.png" 2>/dev/null || true
+    [ -n "$shots" ] && command -v import >/dev/null &&
+        DISPLAY=$screen_display import -window root "$shots/$wm-$1.png" 2>/dev/null || true
 }
 
 report_places() {
@@ -230,6 +438,37 @@ report_places() {
     for t in "$main_title" "$panel_title"; do
         id=$(win "$t") && [ -n "$id" ] && log "  $t: outer $(outer "$id")"
     done
+}
+
+# A click on the panel during a drill leaves the keys and the active window
+# with the drill, every time: repeated, so that a fault of one click in a
+# few shows. The window manager's changes of the active window are listed
+# as they come: each click makes the panel active and the drill takes the
+# keys back, and then nothing changes while the pupil answers.
+active_changes() { wc -l <"$tmp/active.log"; }
+came_back() { # changes before the click
+    [ $(($(active_changes) - $1)) -ge 2 ] && active_is "$exercise_title"
+}
+panel_clicks_in_drill() {
+    local i before
+    [ "$check_places" = yes ] || return 0
+    xprop -root -spy _NET_ACTIVE_WINDOW >"$tmp/active.log" 2>/dev/null &
+    spy=$!
+    pids+=($spy)
+    # It lists the window active now first.
+    wait_for "the list of active windows" test -s "$tmp/active.log"
+    for i in $(seq "${ZELMO_PANEL_CLICKS:-12}"); do
+        before=$(active_changes)
+        click "$panel_title" 300 50
+        wait_for "the panel active and the keys back in the drill after click $i on the panel" came_back "$before"
+    done
+    settled=$(active_changes)
+}
+answered_in_peace() {
+    [ "$check_places" = yes ] || return 0
+    [ "$(active_changes)" -eq "$settled" ] && active_is "$exercise_title" ||
+        fail "after the clicks on the panel the active window changed: $(tail -n 3 "$tmp/active.log" | tr '\n' ' ')"
+    stop_one "$spy"
 }
 
 road() { # keyboard|mouse
@@ -243,6 +482,9 @@ road() { # keyboard|mouse
     if [ "$check_places" = yes ]; then
         wait_for "the main menu at (0,100)" corner_is "$main_title" 0 100
         report_places
+        # Every window manager here draws a title bar: without any frame the
+        # places would come out right for the wrong reason.
+        has_title_bar "$main_title" || fail "the main menu has no title bar ($(frame_of "$main_title"))"
     fi
     check_panel "$main_title"
     asks_for "$panel_title" yes
@@ -253,7 +495,12 @@ road() { # keyboard|mouse
     if [ $how = keyboard ]; then
         xdotool windowactivate "$(win "$main_title")"
     else
-        xdotool mousemove --window "$(win "$main_title")" 68 -8 click 1
+        if [ "$frames_take_clicks" = yes ]; then
+            xdotool mousemove --window "$(win "$main_title")" 68 -8 click 1
+        else
+            # The column right of the buttons.
+            click "$main_title" 137 80
+        fi
     fi
     wait_for "the main menu active" active_is "$main_title"
     sleep 1
@@ -277,6 +524,7 @@ road() { # keyboard|mouse
     if [ $how = keyboard ]; then xdotool key alt+s; else click "$options_title" 45 132; fi
     expect_window "$exercise_title" 112 193
     check_panel "$exercise_title"
+    panel_clicks_in_drill
     shot exercise
     w1=$(outer "$(win "$exercise_title")" | cut -d' ' -f3)
     # Answer, then the next exercise.
@@ -285,6 +533,7 @@ road() { # keyboard|mouse
     xdotool type --delay 50 2
     xdotool key Return
     sleep 0.5
+    answered_in_peace
     shot answer
     xdotool key Return
     sleep 0.5
@@ -502,6 +751,12 @@ elif [ $wm = weston ]; then
     forget $zelmo
 else
     check_places=yes
+    # A compositor draws the frames of XWayland's windows itself, and takes
+    # its input from its own seat: the synthetic pointer of XWayland's
+    # display reaches the windows but not their frames. There the pupil's
+    # click on the title bar becomes one on the window, and the drag a move.
+    frames_take_clicks=yes
+    case $wm in *-wayland) frames_take_clicks=no ;; esac
     road keyboard
     road mouse
     moved_windows_come_back
