@@ -209,9 +209,7 @@ std::string statistik_gesprochen(uint32_t richtig, uint32_t aufgaben)
 
 std::string bruch_kompakt(int64_t zaehler, uint32_t nenner)
 {
-    std::string text = std::to_string(zaehler);
-    if (nenner == 1 || nenner == 0) return text;
-    return text + "/" + std::to_string(nenner);
+    return std::to_string(zaehler) + "/" + std::to_string(nenner);
 }
 
 std::string gemischt_kompakt(bool negativ, uint32_t ganz, uint32_t zaehler, uint32_t nenner)

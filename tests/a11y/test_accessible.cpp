@@ -116,15 +116,15 @@ QString solutionFromEngine()
         Unit5::gemischt_gesprochen(a.gemischt_negativ, a.gemischt_ganz, a.gemischt_zaehler, a.gemischt_nenner));
 }
 
-// The shown exercise in digits, as a braille display shows it: "5/2 - 1/3".
+// The shown exercise in digits, as a braille display shows it: "5/2 - 1/3",
+// "6/1 + 1/2" as drawn.
 QString compactRowFromEngine(int terme)
 {
     const auto& a = Unit4::aufgabe;
     QString row;
     for (int k = 1; k <= terme; ++k) {
         if (k > 1) row += " " + QString::fromStdString(Unit4::rechenzeichen[a.anzeige_operation[k - 1]]) + " ";
-        row += QString::number(a.anzeige_zaehler[k]);
-        if (a.anzeige_nenner[k] != 1) row += "/" + QString::number(a.anzeige_nenner[k]);
+        row += QString::number(a.anzeige_zaehler[k]) + "/" + QString::number(a.anzeige_nenner[k]);
     }
     return row;
 }

@@ -149,8 +149,9 @@ TEST(Gesprochen, SolutionsAndScore)
     EXPECT_EQ(Unit5::statistik_gesprochen(0, 1), "0 von 1 gleich 0 Prozent");
 }
 
-// What a braille display shows: digits and slashes, a blank between the
-// whole part and the fraction, the sign written as a pupil types it.
+// What a braille display shows: digits and slashes, a fraction over 1 as
+// the window draws it, a blank between the whole part and the fraction of a
+// solution, the sign written as a pupil types it.
 TEST(Kompakt, FractionsSolutionsAndScore)
 {
     const struct {
@@ -158,7 +159,7 @@ TEST(Kompakt, FractionsSolutionsAndScore)
         uint32_t nenner;
         const char* text;
     } brueche[] = {
-        {5, 2, "5/2"}, {1, 40, "1/40"}, {-3, 4, "-3/4"}, {7, 1, "7"}, {0, 1, "0"}, {-2147483648LL, 1, "-2147483648"},
+        {5, 2, "5/2"}, {1, 40, "1/40"}, {-3, 4, "-3/4"}, {7, 1, "7/1"}, {0, 1, "0/1"}, {-2147483648LL, 1, "-2147483648/1"},
     };
     for (const auto& c : brueche) EXPECT_EQ(Unit5::bruch_kompakt(c.zaehler, c.nenner), c.text) << c.zaehler << "/" << c.nenner;
 

@@ -88,14 +88,15 @@ SIGNS = {"plus": "+", "minus": "-"}
 
 
 def compact_exercise(spoken):
-    """'2 Sechstel minus 5 Halbe' -> '2/6 - 5/2': each fraction in digits as
-    the window shows it, not reduced, the signs between them."""
+    """'2 Sechstel minus 5 Halbe' -> '2/6 - 5/2', '5 minus 6' -> '5/1 - 6/1':
+    each fraction in digits as the window draws it, not reduced, the signs
+    between them."""
     out, term = [], []
 
     def fraction():
         sign = "-" if term[0] == "minus" else ""
         digits = term[1:] if sign else term
-        out.append(sign + digits[0] + ("/%d" % DENOMINATOR[digits[1]] if len(digits) > 1 else ""))
+        out.append(sign + digits[0] + "/%d" % (DENOMINATOR[digits[1]] if len(digits) > 1 else 1))
 
     for token in spoken.split(" "):
         if token in SIGNS and term:
