@@ -532,17 +532,23 @@ void TAccessibleText::Changed()
 
 TAccessibleText* nameInReview(TEdit* edit, std::string name)
 {
-    return new TAccessibleText(
-        edit->parentWidget(), {}, {}, [name] { return name; },
-        [edit] {
-            // Where the field's own text reads; no room, and so no place
-            // in the review, while it reads as its name.
-            if (!edit->HandleAllocated()) return QRect();
-            const QString typed = edit->lineEdit()->text();
-            if (std::none_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetterOrNumber(); }))
-                return QRect();
-            return QRect(edit->x() - 1, edit->y(), 1, edit->height());
-        });
+    // A screen reader reads a field's text in its review only when it has a
+    // letter or a digit; else it reads the field's name in its place.
+    const auto readable = [edit] {
+        if (!edit->HandleAllocated()) return false;
+        const QString typed = edit->lineEdit()->text();
+        return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
+    auto* text = new TAccessibleText(
+        edit->parentWidget(), {}, {}, [name, readable] { return readable() ? name : std::string(); },
+        [edit] { return QRect(edit->x() - 1, edit->y(), 1, edit->height()); });
+    // Told only when it appears or goes, not at every key.
+    QObject::connect(edit, &TEdit::textChanged, text, [text, shown = false]() mutable {
+        if (text->Visible() == shown) return;
+        shown = !shown;
+        text->Changed();
+    });
+    return text;
 }
 
 // ---- TAnnouncer

@@ -67,8 +67,8 @@ class TEdit;
 // A text field's name where a screen reader reviews the window line by line
 // as it is drawn: a field gives there only what is typed, and "-13" would
 // stand without saying what it is. This text stands just left of the field
-// while it holds something to read; an empty field reads as its name
-// already.
+// while the field holds something to read; an empty field reads as its
+// name already.
 TAccessibleText* nameInReview(TEdit* edit, std::string name);
 
 class TAnnouncer;

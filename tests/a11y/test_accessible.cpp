@@ -571,7 +571,9 @@ private slots:
     }
 
     // Reviewed line by line, a field gives only what is typed in it: its
-    // name stands just left of it while it holds something to read.
+    // name stands just left of it while it holds something to read. It
+    // appears as the first digit is typed, and is told as appearing, with a
+    // new identity, since a screen reader keeps the states it first read.
     void answerFieldsAreNamedInReview_data()
     {
         QTest::addColumn<int>("field");
@@ -592,18 +594,28 @@ private slots:
             drive::inExercise([&] {
                 TEdit* edit = field == 1 ? Form5->Edit1 : Form5->Edit2;
                 TAccessibleText* name = field == 1 ? Form5->zaehler_name : Form5->nenner_name;
+                QAccessibleInterface* before = childFor(accessible(Form5), name);
+                QVERIFY(before && before->state().invisible);
+                const QAccessible::Id id = QAccessible::uniqueId(before);
+                updates.clear();
                 edit->setText(typed);
                 QAccessibleInterface* n = childFor(accessible(Form5), name);
                 QVERIFY(n);
                 QCOMPARE(n->role(), QAccessible::StaticText);
-                QCOMPARE(n->text(QAccessible::Name), field == 1 ? QString("Zähler") : QString("Nenner"));
                 QCOMPARE(n->relations().size(), 0);
-                const QRect f = accessible(edit->lineEdit())->rect();
+                const bool told = std::any_of(updates.begin(), updates.end(), [name](const Update& u) {
+                    return u.object == name && u.type == QAccessible::ObjectShow;
+                });
+                QCOMPARE(told, named);
                 if (!named) {
-                    QVERIFY(n->rect().isEmpty());
+                    QVERIFY(n->state().invisible);
                     return;
                 }
+                QVERIFY(!n->state().invisible);
+                QVERIFY(QAccessible::uniqueId(n) != id);
+                QCOMPARE(n->text(QAccessible::Name), field == 1 ? QString("Zähler") : QString("Nenner"));
                 // On the field's line, before it.
+                const QRect f = accessible(edit->lineEdit())->rect();
                 QCOMPARE(n->rect().top(), f.top());
                 QCOMPARE(n->rect().height(), f.height());
                 QVERIFY(n->rect().right() < f.left());

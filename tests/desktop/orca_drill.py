@@ -344,6 +344,14 @@ def drill():
     expect_exercise_in_braille(exercise)
     heard.settle()
 
+    heard.step("flat review of the new exercise: the empty answer fields read as their names, once")
+    _, brailled = flat_review_all()
+    print("   in braille:", " | ".join(brailled), flush=True)
+    assert any(line.startswith("%s =" % exercise) for line in brailled), brailled
+    assert "Zähler" in brailled and "Nenner" in brailled, brailled
+    keys("KP_Subtract")
+    heard.settle()
+
     checked = right = 0
     seen = set()
     reviewed = False
