@@ -165,10 +165,12 @@ public:
         return QString();
     }
     QAccessible::Role role() const override { return QAccessible::StaticText; }
+    // Not read-only, as the toolkit's labels are not: that marks a text
+    // field one cannot edit, and a braille display would show it after
+    // every panel of a status bar.
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        s.readOnly = true;
         s.invisible = !standIn()->Visible();
         s.disabled = !standIn()->Owner()->isEnabled();
         return s;
@@ -215,13 +217,24 @@ public:
     }
 };
 
-// An announcer: a notification whose name is the last message.
+// An announcer: a notification whose name is the last message, holding
+// its braille line.
 class AnnouncerAccessible : public LeafAccessible {
 public:
     explicit AnnouncerAccessible(TAnnouncer* a) : LeafAccessible(a) {}
 
     TAnnouncer* announcer() const { return static_cast<TAnnouncer*>(object()); }
     QWidget* owner() const override { return announcer()->Owner(); }
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(announcer()->BrailleLine()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child->object() == announcer()->BrailleLine() ? 0 : -1;
+    }
 
     // A top-level notification of the application, as a desktop's are:
     // a screen reader then speaks the message alone, without first reading
@@ -242,6 +255,56 @@ public:
     }
     // No room on the screen: flat review, which goes by place, passes it by.
     QRect rect() const override { return QRect(); }
+};
+
+// The braille line of an announcement: static text without a name, its
+// characters the line. A screen reader speaks a notification's name and
+// shows in braille the texts it holds; one with a name would be spoken too.
+class BrailleLineAccessible : public LeafAccessible, public QAccessibleTextInterface {
+public:
+    explicit BrailleLineAccessible(TBrailleLine* line) : LeafAccessible(line) {}
+
+    TAnnouncer* announcer() const { return static_cast<TBrailleLine*>(object())->Announcer(); }
+    QWidget* owner() const override { return announcer()->Owner(); }
+    QString line() const { return toQ(announcer()->Braille()); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return LeafAccessible::interface_cast(t);
+    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(announcer()); }
+    QString text(QAccessible::Text) const override { return QString(); }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    // Shown once there is a line, and from then on: a screen reader reads
+    // the states of a notification's texts only when it first meets them.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = announcer()->Braille().empty();
+        return s;
+    }
+    QRect rect() const override { return QRect(); }
+
+    // The text, read only, without a caret or a selection.
+    QString text(int startOffset, int endOffset) const override { return line().mid(startOffset, endOffset - startOffset); }
+    int characterCount() const override { return static_cast<int>(line().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
 };
 
 // A label or a picture. One with a click handler is a link that assistive
@@ -380,6 +443,8 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
         return new TextAccessible(static_cast<TAccessibleText*>(object));
     if (className == QLatin1String(TAnnouncer::staticMetaObject.className()))
         return new AnnouncerAccessible(static_cast<TAnnouncer*>(object));
+    if (className == QLatin1String(TBrailleLine::staticMetaObject.className()))
+        return new BrailleLineAccessible(static_cast<TBrailleLine*>(object));
     if (className == QLatin1String(TLabel::staticMetaObject.className())) {
         auto* label = static_cast<TLabel*>(object);
         return new LabelAccessible(label, &label->OnClick, QAccessible::StaticText);
@@ -465,9 +530,37 @@ void TAccessibleText::Changed()
     if (visible) send(this, QAccessible::NameChanged);
 }
 
+TAccessibleText* nameInReview(TEdit* edit, std::string name)
+{
+    // A screen reader reads a field's text in its review only when it has a
+    // letter or a digit; else it reads the field's name in its place.
+    const auto readable = [edit] {
+        if (!edit->HandleAllocated()) return false;
+        const QString typed = edit->lineEdit()->text();
+        return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
+    auto* text = new TAccessibleText(
+        edit->parentWidget(), {}, {}, [name, readable] { return readable() ? name : std::string(); },
+        [edit] { return QRect(edit->x() - 1, edit->y(), 1, edit->height()); });
+    // Told only when it appears or goes, not at every key.
+    QObject::connect(edit, &TEdit::textChanged, text, [text, shown = false]() mutable {
+        if (text->Visible() == shown) return;
+        shown = !shown;
+        text->Changed();
+    });
+    return text;
+}
+
 // ---- TAnnouncer
 
-TAnnouncer::TAnnouncer(QWidget* owner) : QObject(owner)
+TBrailleLine::TBrailleLine(TAnnouncer* announcer) : QObject(announcer) {}
+
+TAnnouncer* TBrailleLine::Announcer() const
+{
+    return static_cast<TAnnouncer*>(parent());
+}
+
+TAnnouncer::TAnnouncer(QWidget* owner) : QObject(owner), brailleLine_(new TBrailleLine(this))
 {
     owner->window()->installEventFilter(this);
     announcers().push_back(this);
@@ -484,9 +577,10 @@ bool TAnnouncer::Visible() const
     return Owner()->isVisible() && !text_.empty();
 }
 
-void TAnnouncer::Announce(const std::string& text)
+void TAnnouncer::Announce(const std::string& text, const std::string& braille)
 {
     text_ = text;
+    braille_ = braille;
     pending_ = false;
     if (!Visible()) return;
     // A message made while the window opens waits until it is active: the

@@ -62,6 +62,28 @@ private:
     bool shown_ = false;
 };
 
+class TEdit;
+
+// A text field's name where a screen reader reviews the window line by line
+// as it is drawn: a field gives there only what is typed, and "-13" would
+// stand without saying what it is. This text stands just left of the field
+// while the field holds something to read; an empty field reads as its
+// name already.
+TAccessibleText* nameInReview(TEdit* edit, std::string name);
+
+class TAnnouncer;
+
+// What a braille display shows of an announcement: a text inside the
+// notification. Screen readers build a notification's braille from the
+// texts it holds, not from its name, and speak only its name: this text has
+// no name of its own, only its characters.
+class TBrailleLine : public QObject {
+    Q_OBJECT
+public:
+    explicit TBrailleLine(TAnnouncer* announcer);
+    TAnnouncer* Announcer() const;
+};
+
 // Speaks a message at once, wherever the focus is: to assistive technology a
 // notification that appears with the message as its name. It takes no room
 // on the screen, so flat review passes it by.
@@ -73,10 +95,15 @@ public:
     QWidget* Owner() const { return static_cast<QWidget*>(parent()); }
     // The last message; it stays readable until the next one.
     const std::string& Text() const { return text_; }
+    // Its braille line; empty when it has none.
+    const std::string& Braille() const { return braille_; }
+    TBrailleLine* BrailleLine() const { return brailleLine_; }
     bool Visible() const;
     // Nothing while the owner's window is hidden; while it opens, as soon
-    // as it is active.
-    void Announce(const std::string& text);
+    // as it is active. The braille line must not be a part of the spoken
+    // text: a screen reader takes such a text for a repetition of the name
+    // and leaves it out.
+    void Announce(const std::string& text, const std::string& braille = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -85,6 +112,8 @@ private:
     void speak();
     void speakPending();
     std::string text_;
+    std::string braille_;
+    TBrailleLine* brailleLine_;
     bool pending_ = false;
 };
 

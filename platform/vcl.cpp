@@ -434,6 +434,7 @@ void TEdit::HandleNeeded()
     field->setTextMargins(0, 0, 0, 0);
     field->setMaxLength(maxLength_);
     field_ = field;
+    QObject::connect(field, &QLineEdit::textChanged, this, [this] { emit textChanged(); });
     copyIdentity();
     // A label that names this control is the field's buddy, which tells
     // assistive technology what it labels.

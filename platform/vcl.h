@@ -197,6 +197,10 @@ public:
     void HandleNeeded() override;
     bool HandleAllocated() const override { return field_ != nullptr; }
 
+signals:
+    // The field's text has changed, typed or set.
+    void textChanged();
+
 protected:
     bool event(QEvent* e) override;
 

@@ -69,7 +69,8 @@ void TForm2::testen()
     Label3->setAccessibleName(gesprochen.replace(QStringLiteral(" x "), QStringLiteral(" mal ")));
     Label3->setCaption(faktoren);
     ergebnis_einpassen();
-    ansage->Announce("Primfaktoren: " + toStd(gesprochen));
+    // In braille as the window writes it, with the number: "60 = 2 x 2 x 3 x 5".
+    ansage->Announce("Primfaktoren: " + toStd(gesprochen), rtl::IntToStr(zahl) + " = " + faktoren);
 }
 
 void TForm2::ergebnis_einpassen()

@@ -100,18 +100,23 @@ TForm5::TForm5()
     // For a screen reader: the row of fractions and the mixed-number
     // solution each read as one text; the verdict label reads itself. A
     // frame, not a dialog: screen readers look for a status bar in frames
-    // only, and the announcer speaks each exercise as it appears.
+    // only, and the announcer speaks each exercise as it appears. Reviewed
+    // line by line, the row reads as an equation: "5 Halbe minus 1 Drittel =
+    // 2 und 1 Sechstel", the answer fields on lines of their own.
     AccessibleRole = QAccessible::Window;
     aufgabe_text = new TAccessibleText(
         this,
         {zaehler1, zaehler2, zaehler3, zaehler4, zaehler5, nenner1, nenner2, nenner3, nenner4, nenner5, operation1,
          operation2, operation3, operation4, linie1, linie2, linie3, linie4, linie5, gleich},
-        "Aufgabe", [this] { return aufgabe_als_text(); });
+        "Aufgabe", [this] { return aufgabe_als_text() + " ="; }, [this] { return zeilenteil(aufgabe_text); });
     loesung_text = new TAccessibleText(this, {gleich2, vorzeichen, ganz, zaehler, nenner, linie_erg}, "Lösung",
-                                       [this] { return loesung_als_text(); });
+                                       [this] { return loesung_als_text(); },
+                                       [this] { return zeilenteil(loesung_text); });
     ansage = new TAnnouncer(this);
     Edit1->setAccessibleName("Zähler");
     Edit2->setAccessibleName("Nenner");
+    zaehler_name = nameInReview(Edit1, "Zähler");
+    nenner_name = nameInReview(Edit2, "Nenner");
     Label1->setAccessibleDescription("Bewertung");
     StatusBar1->setAccessibleName("Statusleiste");
 
@@ -172,6 +177,43 @@ std::string TForm5::aufgabe_als_text() const
         text += Unit5::bruch_gesprochen(zahl(zaehlerLabel(k)), static_cast<uint32_t>(zahl(nennerLabel(k))));
     }
     return text;
+}
+
+QRect TForm5::zeilenteil(const TAccessibleText* text) const
+{
+    // A screen reader's review takes texts for one line when their middles
+    // lie a few pixels apart at most: exercise and solution each span the
+    // height of the whole row, however tall their digits are.
+    QRect eigen, zeile;
+    for (const TAccessibleText* t : {aufgabe_text, loesung_text}) {
+        for (const auto& piece : t->Pieces()) {
+            if (!piece || piece->isHidden()) continue;
+            zeile |= piece->geometry();
+            if (t == text) eigen |= piece->geometry();
+        }
+    }
+    if (eigen.isEmpty()) return QRect();
+    return QRect(eigen.left(), zeile.top(), eigen.width(), zeile.height());
+}
+
+std::string TForm5::aufgabe_kompakt() const
+{
+    // "5/2 / 2/7 + 4/6", with the signs the row shows.
+    std::string text;
+    for (int k = 1; k <= 5 && zaehlerLabel(k)->Visible(); ++k) {
+        if (k > 1) text += " " + operationLabel(k - 1)->Caption() + " ";
+        text += Unit5::bruch_kompakt(zahl(zaehlerLabel(k)), static_cast<uint32_t>(zahl(nennerLabel(k))));
+    }
+    return text;
+}
+
+std::string TForm5::loesung_kompakt() const
+{
+    if (!ganz->Visible()) return {};
+    const bool bruch = !zaehler->Caption().empty() && !nenner->Caption().empty();
+    return Unit5::gemischt_kompakt(vorzeichen->Caption() == "-", static_cast<uint32_t>(zahl(ganz)),
+                                   bruch ? static_cast<uint32_t>(zahl(zaehler)) : 0,
+                                   bruch ? static_cast<uint32_t>(zahl(nenner)) : 1);
 }
 
 std::string TForm5::loesung_als_text() const
@@ -293,7 +335,8 @@ void TForm5::aufgabe_zeigen()
     linie_erg->Hide();
     aufgabe_text->Changed();
     loesung_text->Changed();
-    ansage->Announce("Aufgabe: " + aufgabe_als_text());
+    // In braille as on paper, waiting for its result: "2/6 - 5/2 =".
+    ansage->Announce("Aufgabe: " + aufgabe_als_text(), aufgabe_kompakt() + " =");
 }
 
 void TForm5::ergebnis_pruefen()
@@ -327,8 +370,11 @@ void TForm5::ergebnis_pruefen()
     // The verdict label has told its new caption itself; a screen reader
     // hears verdict, solution and score at once, the focus staying put.
     loesung_text->Changed();
-    ansage->Announce(std::string(richtig ? "Richtig" : "Falsch") + ". Lösung: " + loesung_als_text() + ". " +
-                     Unit5::statistik_gesprochen(Unit5::anzahl_richtig, Unit5::anzahl_aufgaben) + ".");
+    const std::string urteil = richtig ? "Richtig" : "Falsch";
+    ansage->Announce(urteil + ". Lösung: " + loesung_als_text() + ". " +
+                         Unit5::statistik_gesprochen(Unit5::anzahl_richtig, Unit5::anzahl_aufgaben) + ".",
+                     urteil + ". Lösung: " + loesung_kompakt() + ". " +
+                         Unit5::statistik_kompakt(Unit5::anzahl_richtig, Unit5::anzahl_aufgaben));
 }
 
 void TForm5::Button1Click()

@@ -53,6 +53,9 @@ public:
     // What a screen reader reads for the exercise row and for the solution.
     vcl::TAccessibleText* aufgabe_text;
     vcl::TAccessibleText* loesung_text;
+    // The answer fields' names where a screen reader reviews the window.
+    vcl::TAccessibleText* zaehler_name;
+    vcl::TAccessibleText* nenner_name;
     // Speaks each new exercise and each verdict as they appear.
     vcl::TAnnouncer* ansage;
 
@@ -74,6 +77,9 @@ private:
     vcl::TLabel* operationLabel(int k) const;
     std::string aufgabe_als_text() const;
     std::string loesung_als_text() const;
+    std::string aufgabe_kompakt() const;
+    QRect zeilenteil(const vcl::TAccessibleText* text) const;
+    std::string loesung_kompakt() const;
 };
 
 extern TForm5* Form5;

@@ -207,4 +207,24 @@ std::string statistik_gesprochen(uint32_t richtig, uint32_t aufgaben)
            rtl::IntToStr(prozent(richtig, aufgaben)) + " Prozent";
 }
 
+std::string bruch_kompakt(int64_t zaehler, uint32_t nenner)
+{
+    return std::to_string(zaehler) + "/" + std::to_string(nenner);
+}
+
+std::string gemischt_kompakt(bool negativ, uint32_t ganz, uint32_t zaehler, uint32_t nenner)
+{
+    if (ganz == 0 && zaehler == 0) return "0";
+    std::string text = negativ ? "-" : "";
+    if (ganz != 0) text += std::to_string(ganz);
+    if (zaehler != 0 && nenner > 1) text += (ganz != 0 ? " " : "") + bruch_kompakt(zaehler, nenner);
+    return text;
+}
+
+std::string statistik_kompakt(uint32_t richtig, uint32_t aufgaben)
+{
+    return rtl::IntToStr(richtig) + " von " + rtl::IntToStr(aufgaben) + " = " +
+           rtl::IntToStr(prozent(richtig, aufgaben)) + "%";
+}
+
 } // namespace Unit5

@@ -46,4 +46,13 @@ std::string gemischt_gesprochen(bool negativ, uint32_t ganz, uint32_t zaehler, u
 // The score as said: "r von a gleich p Prozent".
 std::string statistik_gesprochen(uint32_t richtig, uint32_t aufgaben);
 
+// What a braille display shows: a fraction as the window draws it, in digits
+// on one line as pupils write it ("5/2", "-3/4", "6/1"), so that a five-term
+// exercise fits a 40-cell display; in words it needs twice that.
+std::string bruch_kompakt(int64_t zaehler, uint32_t nenner);
+// The mixed-number solution: "-1 3/4", "2 3/8", "-3/4", "3", "0".
+std::string gemischt_kompakt(bool negativ, uint32_t ganz, uint32_t zaehler, uint32_t nenner);
+// The score: "r von a = p%".
+std::string statistik_kompakt(uint32_t richtig, uint32_t aufgaben);
+
 } // namespace Unit5

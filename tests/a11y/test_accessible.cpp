@@ -116,6 +116,38 @@ QString solutionFromEngine()
         Unit5::gemischt_gesprochen(a.gemischt_negativ, a.gemischt_ganz, a.gemischt_zaehler, a.gemischt_nenner));
 }
 
+// The shown exercise in digits, as a braille display shows it: "5/2 - 1/3",
+// "6/1 + 1/2" as drawn.
+QString compactRowFromEngine(int terme)
+{
+    const auto& a = Unit4::aufgabe;
+    QString row;
+    for (int k = 1; k <= terme; ++k) {
+        if (k > 1) row += " " + QString::fromStdString(Unit4::rechenzeichen[a.anzeige_operation[k - 1]]) + " ";
+        row += QString::number(a.anzeige_zaehler[k]) + "/" + QString::number(a.anzeige_nenner[k]);
+    }
+    return row;
+}
+
+// What a braille display shows of an announcement: the characters of the
+// one text the notification holds, which has no name of its own, so that a
+// screen reader speaks the notification's name alone. It must not be a part
+// of the name, or a screen reader takes it for a repetition and drops it.
+QString brailleOf(TAnnouncer* announcer)
+{
+    QAccessibleInterface* note = QAccessible::queryAccessibleInterface(announcer);
+    if (!note || note->childCount() != 1) return "(no braille line)";
+    QAccessibleInterface* line = note->child(0);
+    if (!line || line->parent() != note || note->indexOfChild(line) != 0) return "(not its child)";
+    if (line->role() != QAccessible::StaticText || !line->text(QAccessible::Name).isEmpty() || line->state().invisible)
+        return "(not a text to show)";
+    QAccessibleTextInterface* text = line->textInterface();
+    if (!text) return "(no characters)";
+    const QString shown = text->text(0, text->characterCount());
+    if (note->text(QAccessible::Name).contains(shown)) return "(part of the spoken text)";
+    return shown;
+}
+
 // Index of the first appearance of an announcement reading text after
 // position from; -1 if there is none.
 int announced(QObject* announcer, const QString& text, int from = 0)
@@ -402,11 +434,14 @@ private slots:
                     QCOMPARE(row->role(), QAccessible::StaticText);
                     QCOMPARE(row->text(QAccessible::Description), QString("Aufgabe"));
                     const QString expected = rowFromEngine(n);
-                    QCOMPARE(row->text(QAccessible::Name), expected);
+                    // Ending in the equals sign drawn after it.
+                    QCOMPARE(row->text(QAccessible::Name), expected + " =");
                     QVERIFY(!row->state().invisible);
                     // It lies where the fractions are drawn.
                     for (QWidget* w : {static_cast<QWidget*>(Form5->zaehler1), static_cast<QWidget*>(Form5->gleich)})
                         QVERIFY(row->rect().contains(QRect(w->mapToGlobal(QPoint()), w->size())));
+                    // In braille in digits, waiting for the result.
+                    QCOMPARE(brailleOf(Form5->ansage), compactRowFromEngine(n) + " =");
                     for (const QString& w : words)
                         if (expected.contains(" " + w + " ")) heard << w;
                     answer("", "");
@@ -464,6 +499,19 @@ private slots:
                                                               spoken + ". " + score + ".") >= 0,
                                  "verdict, solution and score were not spoken");
                     QCOMPARE(Form5->focusWidget(), focus);
+                    // In braille the same in digits.
+                    const QString compact = QString::fromStdString(
+                        Unit5::gemischt_kompakt(a.gemischt_negativ, a.gemischt_ganz, a.gemischt_zaehler, a.gemischt_nenner));
+                    QCOMPARE(brailleOf(Form5->ansage),
+                             (richtig ? "Richtig" : "Falsch") + QString(". Lösung: ") + compact + ". " +
+                                 QString::fromStdString(
+                                     Unit5::statistik_kompakt(Unit5::anzahl_richtig, Unit5::anzahl_aufgaben)));
+                    // Reviewed line by line, exercise and solution make one
+                    // line: they span the same height.
+                    QAccessibleInterface* row = childFor(form, Form5->aufgabe_text);
+                    QCOMPARE(row->rect().top(), solution->rect().top());
+                    QCOMPARE(row->rect().bottom(), solution->rect().bottom());
+                    QVERIFY(row->rect().right() < solution->rect().left());
 
                     // The status bar reads its panels.
                     QAccessibleInterface* bar = accessible(Form5->StatusBar1);
@@ -485,7 +533,7 @@ private slots:
                     // The next exercise is announced as well.
                     updates.clear();
                     QTest::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return);
-                    QVERIFY(nameChange(Form5->aufgabe_text, rowFromEngine(3)) >= 0);
+                    QVERIFY(nameChange(Form5->aufgabe_text, rowFromEngine(3) + " =") >= 0);
                     QTRY_VERIFY(announced(Form5->ansage, "Aufgabe: " + rowFromEngine(3)) >= 0);
                     for (const Update& u : updates)
                         if (u.object == Form5->loesung_text) QCOMPARE(u.name, QString());
@@ -518,6 +566,60 @@ private slots:
             QCOMPARE(result->text(QAccessible::Description), QString("Primfaktoren"));
             QVERIFY2(nameChange(Form2->Label3, spoken) >= 0, "the result was not announced");
             QTRY_VERIFY2(announced(Form2->ansage, "Primfaktoren: " + spoken) >= 0, "the result was not spoken");
+            QCOMPARE(brailleOf(Form2->ansage), number + " = " + QString::fromStdString(Form2->Label3->Caption()));
+        });
+    }
+
+    // Reviewed line by line, a field gives only what is typed in it: its
+    // name stands just left of it while it holds something to read. It
+    // appears as the first digit is typed, and is told as appearing, with a
+    // new identity, since a screen reader keeps the states it first read.
+    void answerFieldsAreNamedInReview_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("numerator empty") << 1 << "" << false;
+        QTest::newRow("numerator -13") << 1 << "-13" << true;
+        QTest::newRow("numerator sign alone") << 1 << "-" << false;
+        QTest::newRow("denominator 6") << 2 << "6" << true;
+    }
+
+    void answerFieldsAreNamedInReview()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, named);
+        drive::inDrill(Form1->Button3, [&] {
+            drive::inExercise([&] {
+                TEdit* edit = field == 1 ? Form5->Edit1 : Form5->Edit2;
+                TAccessibleText* name = field == 1 ? Form5->zaehler_name : Form5->nenner_name;
+                QAccessibleInterface* before = childFor(accessible(Form5), name);
+                QVERIFY(before && before->state().invisible);
+                const QAccessible::Id id = QAccessible::uniqueId(before);
+                updates.clear();
+                edit->setText(typed);
+                QAccessibleInterface* n = childFor(accessible(Form5), name);
+                QVERIFY(n);
+                QCOMPARE(n->role(), QAccessible::StaticText);
+                QCOMPARE(n->relations().size(), 0);
+                const bool told = std::any_of(updates.begin(), updates.end(), [name](const Update& u) {
+                    return u.object == name && u.type == QAccessible::ObjectShow;
+                });
+                QCOMPARE(told, named);
+                if (!named) {
+                    QVERIFY(n->state().invisible);
+                    return;
+                }
+                QVERIFY(!n->state().invisible);
+                QVERIFY(QAccessible::uniqueId(n) != id);
+                QCOMPARE(n->text(QAccessible::Name), field == 1 ? QString("Zähler") : QString("Nenner"));
+                // On the field's line, before it.
+                const QRect f = accessible(edit->lineEdit())->rect();
+                QCOMPARE(n->rect().top(), f.top());
+                QCOMPARE(n->rect().height(), f.height());
+                QVERIFY(n->rect().right() < f.left());
+            });
         });
     }
 

@@ -149,4 +149,34 @@ TEST(Gesprochen, SolutionsAndScore)
     EXPECT_EQ(Unit5::statistik_gesprochen(0, 1), "0 von 1 gleich 0 Prozent");
 }
 
+// What a braille display shows: digits and slashes, a fraction over 1 as
+// the window draws it, a blank between the whole part and the fraction of a
+// solution, the sign written as a pupil types it.
+TEST(Kompakt, FractionsSolutionsAndScore)
+{
+    const struct {
+        int64_t zaehler;
+        uint32_t nenner;
+        const char* text;
+    } brueche[] = {
+        {5, 2, "5/2"}, {1, 40, "1/40"}, {-3, 4, "-3/4"}, {7, 1, "7/1"}, {0, 1, "0/1"}, {-2147483648LL, 1, "-2147483648/1"},
+    };
+    for (const auto& c : brueche) EXPECT_EQ(Unit5::bruch_kompakt(c.zaehler, c.nenner), c.text) << c.zaehler << "/" << c.nenner;
+
+    const struct {
+        bool negativ;
+        uint32_t ganz, zaehler, nenner;
+        const char* text;
+    } loesungen[] = {
+        {false, 2, 3, 8, "2 3/8"}, {true, 1, 1, 6, "-1 1/6"}, {true, 0, 3, 4, "-3/4"},
+        {false, 3, 0, 1, "3"},     {true, 5, 0, 1, "-5"},     {false, 0, 0, 1, "0"},
+    };
+    for (const auto& c : loesungen)
+        EXPECT_EQ(Unit5::gemischt_kompakt(c.negativ, c.ganz, c.zaehler, c.nenner), c.text) << c.text;
+
+    EXPECT_EQ(Unit5::statistik_kompakt(1, 1), "1 von 1 = 100%");
+    EXPECT_EQ(Unit5::statistik_kompakt(3, 8), "3 von 8 = 38%");
+    EXPECT_EQ(Unit5::statistik_kompakt(0, 1), "0 von 1 = 0%");
+}
+
 } // namespace

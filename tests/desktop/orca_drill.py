@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The Zelmo developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Works a drill and the factorisation window by keyboard, with Orca running
-in German, and checks after each step what Orca logged as spoken.
+in German, and checks after each step what Orca logged as spoken and what
+it put on the braille display.
 
 Runs inside a private D-Bus session on its own X display (test_orca.sh).
 Starts the accessibility bus, a window manager, Orca with settings of its
@@ -83,6 +84,37 @@ def exercise_value(spoken):
     return total
 
 
+SIGNS = {"plus": "+", "minus": "-"}
+
+
+def compact_exercise(spoken):
+    """'2 Sechstel minus 5 Halbe' -> '2/6 - 5/2', '5 minus 6' -> '5/1 - 6/1':
+    each fraction in digits as the window draws it, not reduced, the signs
+    between them."""
+    out, term = [], []
+
+    def fraction():
+        sign = "-" if term[0] == "minus" else ""
+        digits = term[1:] if sign else term
+        out.append(sign + digits[0] + "/%d" % (DENOMINATOR[digits[1]] if len(digits) > 1 else 1))
+
+    for token in spoken.split(" "):
+        if token in SIGNS and term:
+            fraction()
+            out.append(SIGNS[token])
+            term = []
+        else:
+            term.append(token)
+    fraction()
+    return " ".join(out)
+
+
+def compact_value(text):
+    """'-1 1/6', '2 3/8', '-3/4', '3' -> Fraction."""
+    sign = -1 if text.startswith("-") else 1
+    return sign * sum(Fraction(part) for part in text.lstrip("-").split(" "))
+
+
 def solution_value(spoken):
     """'minus 1 und 3 Viertel', '3', '0', 'minus 3 Viertel' -> Fraction."""
     sign = 1
@@ -124,6 +156,10 @@ def stop_all():
 # ---- what Orca said
 
 SPOKEN = re.compile(r"^(\d+):(\d+):(\d+(?:\.\d+)?) - SPEECH OUTPUT: '(.*)'\s*(?:voice=\S+\s*)?(?:\{.*\}|\[.*\])?\s*$")
+# Each line Orca writes to the braille display, whole, before it is cut to
+# the display's width.
+BRAILLE = re.compile(r"^(\d+):(\d+):(\d+(?:\.\d+)?) - BRAILLE LINE:  '(.*)'\s*$")
+CELLS = 40  # a common display, and the one pupils use at school
 
 
 def clock_seconds(t):
@@ -148,6 +184,7 @@ class Transcript:
         tty.setraw(self.slave)
         self.path = os.ttyname(self.slave)
         self.lines = []  # (seconds since midnight by Orca's stamp, text)
+        self.braille = []  # the same for the braille display
         self.since = 0.0  # the current step's start, same clock
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -168,11 +205,13 @@ class Transcript:
                 rest += chunk
                 *complete, rest = rest.split(b"\n")
                 for raw in complete:
-                    m = SPOKEN.search(raw.decode("utf-8", "replace").rstrip("\r"))
-                    if m:
-                        stamp = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
-                        with self.lock:
-                            self.lines.append((stamp, m.group(4).strip()))
+                    line = raw.decode("utf-8", "replace").rstrip("\r")
+                    for rx, into, strip in ((SPOKEN, self.lines, str.strip), (BRAILLE, self.braille, str.rstrip)):
+                        m = rx.search(line)
+                        if m:
+                            stamp = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+                            with self.lock:
+                                into.append((stamp, strip(m.group(4))))
 
     def step(self, what):
         with self.lock:
@@ -183,23 +222,33 @@ class Transcript:
         with self.lock:
             return [text for stamp, text in self.lines if stamp >= self.since]
 
+    def brailled_since_step(self):
+        with self.lock:
+            return [text for stamp, text in self.braille if stamp >= self.since]
+
     def spoken(self):
         with self.lock:
             return [text for _, text in self.lines]
 
-    def expect(self, pattern, deadline=DEADLINE):
-        """Waits until a line said since the step matches; returns the match."""
+    def expect(self, pattern, deadline=DEADLINE, braille=False):
+        """Waits until a line said (or shown in braille) since the step
+        matches; returns the match."""
         rx = re.compile(pattern)
+        lines = self.brailled_since_step if braille else self.since_step
         end = time.time() + deadline
         while True:
-            for line in self.since_step():
+            for line in lines():
                 m = rx.search(line)
                 if m:
-                    print("   heard:", line, flush=True)
+                    print("   %s:" % ("braille" if braille else "heard"), line, flush=True)
                     return m
             if time.time() > end:
-                raise AssertionError("Orca did not say /%s/; it said %s" % (pattern, self.since_step()))
+                raise AssertionError("Orca did not %s /%s/; it %s %s" % (
+                    "show" if braille else "say", pattern, "showed" if braille else "said", lines()))
             time.sleep(0.2)
+
+    def expect_braille(self, pattern, deadline=DEADLINE):
+        return self.expect(pattern, deadline, braille=True)
 
     def settle(self, quiet=1.5, deadline=DEADLINE):
         """Waits until Orca has been silent for a while: nothing new has
@@ -208,7 +257,7 @@ class Transcript:
         count, since = -1, time.time()
         while time.time() < end:
             with self.lock:
-                n = len(self.lines)
+                n = len(self.lines) + len(self.braille)
             if n != count:
                 count, since = n, time.time()
             elif time.time() - since >= quiet:
@@ -233,7 +282,8 @@ def orca_key(name, times=1):
 
 
 def flat_review_all():
-    """Flat review from the top of the window, line by line."""
+    """Flat review from the top of the window, line by line: what was said,
+    and the lines shown in braille, each without its end-of-line mark."""
     orca_key("KP_Home")
     heard.settle(quiet=1.0)
     lines = list(heard.since_step())
@@ -245,7 +295,8 @@ def flat_review_all():
         lines += new
         if not new or any(line in ("Unten", "Ende") for line in new):
             break
-    return " | ".join(lines)
+    brailled = [re.sub(r"\s*\$l$", "", line) for line in heard.brailled_since_step()]
+    return " | ".join(lines), brailled
 
 
 # ---- the road
@@ -268,6 +319,11 @@ def next_exercise_if_key_leaked():
     return True
 
 
+def expect_exercise_in_braille(spoken):
+    """The exercise in digits, as on paper, waiting for its result."""
+    heard.expect_braille(r"^%s$" % re.escape(compact_exercise(spoken) + " ="))
+
+
 def drill():
     heard.step("main menu: the first drill button has the focus")
     heard.expect(r"^Zelmo 1\.1 Rahmen\.?$")
@@ -285,6 +341,15 @@ def drill():
     heard.expect(r"^Übung von Addition und Subtraktion Rahmen\.?$")
     heard.expect(r"^Zähler Text\.$")
     exercise = heard.expect(r"^Benachrichtigung Aufgabe: (.+)\.$").group(1)
+    expect_exercise_in_braille(exercise)
+    heard.settle()
+
+    heard.step("flat review of the new exercise: the empty answer fields read as their names, once")
+    _, brailled = flat_review_all()
+    print("   in braille:", " | ".join(brailled), flush=True)
+    assert any(line.startswith("%s =" % exercise) for line in brailled), brailled
+    assert "Zähler" in brailled and "Nenner" in brailled, brailled
+    keys("KP_Subtract")
     heard.settle()
 
     checked = right = 0
@@ -325,6 +390,13 @@ def drill():
         assert m.group(1) == ("Falsch" if wrong else "Richtig"), m.group(0)
         assert solution_value(m.group(2)) == solution, (m.group(2), solution)
         assert (int(m.group(3)), int(m.group(4)), int(m.group(5))) == (right, checked, percent), m.group(0)
+        # In braille the same, in digits, the score short enough for the display.
+        b = heard.expect_braille(r"^(Richtig|Falsch)\. Lösung: (-?\d+(?: \d+/\d+)?|-?\d+/\d+)\. "
+                                 r"((\d+) von (\d+) = (\d+)%)$")
+        assert b.group(1) == m.group(1), b.group(0)
+        assert compact_value(b.group(2)) == solution, (b.group(2), solution)
+        assert (int(b.group(4)), int(b.group(5)), int(b.group(6))) == (right, checked, percent), b.group(0)
+        assert len(b.group(3)) <= CELLS, b.group(0)
         heard.settle()
         seen.add("wrong" if wrong else "negative" if negative else "whole" if whole else "fraction")
 
@@ -345,12 +417,19 @@ def drill():
             heard.settle()
 
             heard.step("flat review finds exercise, solution, verdict and score")
-            review = flat_review_all()
+            review, brailled = flat_review_all()
             print("   reviewed:", review, flush=True)
+            print("   in braille:", " | ".join(brailled), flush=True)
             assert exercise in review, review
             assert m.group(2) in review, review
             assert "FALSCH" in review, review
             assert score in review, review
+            # In braille: the row as an equation, each answer field named,
+            # and the status bar's line beginning with the whole score.
+            assert any("%s = %s" % (exercise, m.group(2)) in line for line in brailled), brailled
+            assert any(re.search(r"(^| )Zähler %d( |$)" % numerator, line) for line in brailled), brailled
+            assert any(re.search(r"(^| )Nenner %d( |$)" % denominator, line) for line in brailled), brailled
+            assert any(line.startswith(score) for line in brailled) and len(score) <= CELLS, brailled
             keys("KP_Subtract")  # leave flat review
             heard.settle()
 
@@ -360,6 +439,11 @@ def drill():
             heard.expect(r"^%s$" % re.escape(score))
             heard.expect(r"^(Fertig für Aufgabe|Wartet auf Ergebnis)\.$")
             heard.expect(r"^Informationen für den Benutzer\.$")
+            # In braille the panels one after the other, without a state
+            # after each: the score comes whole after the bar's name.
+            bar = heard.expect_braille(r"Statusleiste Statusleiste %s .*(Fertig für Aufgabe|Wartet auf Ergebnis)"
+                                       % re.escape(score))
+            assert "nur lesbar" not in bar.string, bar.string
             heard.settle()
             reviewed = True
             if next_exercise_if_key_leaked():
@@ -371,6 +455,7 @@ def drill():
         if "denominator" in focus_in:
             heard.expect(r"^Zähler Text\.$")
         exercise = heard.expect(r"^Benachrichtigung Aufgabe: (.+)\.$").group(1)
+        expect_exercise_in_braille(exercise)
         heard.settle()
         if reviewed and {"wrong", "negative", "whole", "fraction"} <= seen:
             break
@@ -397,13 +482,14 @@ def factorisation():
     type_text("60")
     keys("Return")
     heard.expect(r"^Benachrichtigung Primfaktoren: 2 mal 2 mal 3 mal 5\.$")
+    heard.expect_braille(r"^60 = 2 x 2 x 3 x 5$")
     heard.settle()
 
     heard.step("Where Am I, and flat review finds the result")
     keys("KP_Enter")
     heard.expect(r"^Zahl: Text\.$")
     heard.settle()
-    review = flat_review_all()
+    review, _ = flat_review_all()
     print("   reviewed:", review, flush=True)
     assert "2 mal 2 mal 3 mal 5" in review, review
     keys("KP_Subtract")
@@ -483,7 +569,7 @@ def main():
     # Speech on, but without a speech server: Orca still generates and logs
     # every utterance, and no audio device is needed.
     settings = {
-        "general": {"enableSpeech": True, "speechServerFactory": "", "enableKeyEcho": True,
+        "general": {"enableSpeech": True, "speechServerFactory": "", "enableKeyEcho": True, "enableBraille": True,
                     "enableEchoByCharacter": True},
         "profiles": {"default": {"profile": ["Default", "default"], "pronunciations": {}, "keybindings": {}}},
         "pronunciations": {}, "keybindings": {},

@@ -4,7 +4,7 @@
 # A blind pupil's road through the program with the real screen reader:
 # its own X display, a private D-Bus session, the accessibility bus, Orca and
 # the program, worked by the keyboard alone; orca_drill.py judges what Orca
-# itself logs as spoken. Usage: test_orca.sh path/to/zelmo
+# itself logs as spoken and as shown in braille. Usage: test_orca.sh path/to/zelmo
 set -euo pipefail
 
 zelmo=$1
@@ -34,7 +34,7 @@ exec {xfd}<&-
 status=0
 DISPLAY=":$display" dbus-run-session -- python3 "$here/orca_drill.py" "$zelmo" "$work" || status=$?
 if [ "$status" -ne 0 ] && [ -f "$work/orca.log" ]; then
-    echo "--- what Orca said"
-    grep "SPEECH OUTPUT" "$work/orca.log" | sed 's/^[0-9:.]* - //' || true
+    echo "--- what Orca said and showed in braille"
+    grep -a -E "SPEECH OUTPUT|BRAILLE LINE" "$work/orca.log" | sed 's/^[0-9:.]* - //' || true
 fi
 exit "$status"
