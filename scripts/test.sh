@@ -10,7 +10,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh test
+scripts/deps.sh win
 jobs=$(nproc)
+
+# Qt for Windows (built once into a cache folder) builds at the lowest
+# priority beside the Linux part, in the time its tests leave the processors
+# idle; the Windows part waits for it at the end.
+mkdir -p build
+setsid nice -n 19 scripts/build-qt-win.sh >build/qt-win.log 2>&1 &
+qt_build=$!
+trap 'kill -- -$qt_build 2>/dev/null || true' EXIT
 export QT_QPA_PLATFORM=offscreen
 
 echo "== normal build"
@@ -49,5 +58,10 @@ if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt
     done
 fi
 echo "== Windows edition"
+if ! wait $qt_build; then
+    tail -n 40 build/qt-win.log
+    echo "Qt for Windows did not build (build/qt-win.log)" >&2
+    exit 1
+fi
 scripts/test-win.sh
 echo "All tests passed."
