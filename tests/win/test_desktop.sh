@@ -72,13 +72,6 @@ if [ ! -f "$WINEPREFIX/.zelmo-ready" ]; then
     wineboot --init >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-    # Windows' dialog font is an outline font, drawn smoothed by default;
-    # Wine stands in a bitmap font without smoothing, whose small digits OCR
-    # takes for others. Liberation Sans keeps the outline font's metrics;
-    # grey smoothing brings no coloured fringes to the verdict's colour check.
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft Sans Serif' /d 'Liberation Sans' /f >/dev/null 2>&1
-    wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothing /d 2 /f >/dev/null 2>&1
-    wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 1 /f >/dev/null 2>&1
     timeout 120 wineserver -w
     touch "$WINEPREFIX/.zelmo-ready"
 fi
