@@ -36,6 +36,8 @@ stop_all() {
     rm -rf "$tmp"
 }
 trap stop_all EXIT
+# A step that ends the test without its own message still says where.
+trap 'echo "[wine] FAIL: ended at line $LINENO" >&2' ERR
 forget() {
     local keep=() p
     for p in "${pids[@]}"; do [ "$p" = "$1" ] || keep+=("$p"); done
@@ -117,11 +119,13 @@ score_is() { # right, checked, percent: "1 von 2 gleich 50%" in the status bar
     local seen
     # Inside the first panel's borders; the panel widens to its text.
     seen=$(read_text "$exercise_title" 2 155 122 19)
-    # OCR may take "%" for a degree sign and a zero for a capital O (the
-    # words have none); the words and numbers must match.
-    seen=${seen//O/0}
-    [[ $seen =~ ([0-9]+)\ von\ ([0-9]+)\ gleich\ ([0-9]+) ]] &&
-        [ "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]}" = "$1 $2 $3" ]
+    # OCR may take "%" for a degree sign, a zero for an O and a one for an
+    # l, I or bar; the words and numbers must match.
+    local n='[0-9OoIl|]+'
+    [[ $seen =~ ($n)\ von\ ($n)\ gleich\ ($n) ]] || return 1
+    local read_as="${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
+    read_as=$(tr 'OoIl|' '00111' <<<"$read_as")
+    [ "$read_as" = "$1 $2 $3" ]
 }
 
 main_title="Zelmo 1.1"
