@@ -73,7 +73,8 @@ void activate(QWidget* window)
 
 void reclaimFocus(QWidget* window)
 {
-    window->activateWindow();
+    // Windows hands the keys on within the foreground program: as activate.
+    activate(window);
 }
 
 void watchFrameExtents(std::function<void(WId)>)
