@@ -117,3 +117,11 @@ void TForm1::FormActivate()
     // A panel that is already visible only moves.
     if (!Form6->Visible()) Form6->Show();
 }
+
+void TForm1::FormResize()
+{
+    // A frame that comes after the panel was placed (a window manager slow
+    // under load, or one started after the program) makes the main menu
+    // taller: the panel keeps hanging from its outer bottom-left corner.
+    if (werbung_zeigen && Form6 && Form6->Visible()) Form6->platzieren();
+}

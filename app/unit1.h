@@ -29,6 +29,7 @@ public:
     void Button6Click();
     void FormCreate() override;
     void FormActivate() override;
+    void FormResize() override;
 };
 
 extern TForm1* Form1;

@@ -41,14 +41,19 @@ QMargins TForm::frameMargins() const
     return frameMargins_;
 }
 
+bool TForm::placing() const
+{
+    return requestedAt_.isValid() && requestedAt_.elapsed() < 1000;
+}
+
 int TForm::Left() const
 {
-    return isVisible() ? geometry().x() - frameMargins().left() : outer_.x();
+    return isVisible() && !placing() ? geometry().x() - frameMargins().left() : outer_.x();
 }
 
 int TForm::Top() const
 {
-    return isVisible() ? geometry().y() - frameMargins().top() : outer_.y();
+    return isVisible() && !placing() ? geometry().y() - frameMargins().top() : outer_.y();
 }
 
 void TForm::setLeft(int v)
@@ -77,7 +82,16 @@ void TForm::placeClient()
     // form wants it as long as the frame is known.
     const QMargins m = frameMargins();
     placedWith_ = m;
-    setGeometry(QRect(QPoint(outer_.x() + m.left(), outer_.y() + m.top()), size()));
+    const QPoint client(outer_.x() + m.left(), outer_.y() + m.top());
+    const QPoint from = geometry().topLeft();
+    const bool moves = isVisible() && from != client;
+    setGeometry(QRect(client, size()));
+    // Qt takes the new place at once; the window system's report of it comes
+    // later, possibly after reports of earlier places.
+    if (moves) {
+        requestedFrom_ = from;
+        requestedAt_.start();
+    }
 }
 
 void TForm::frameChanged()
@@ -85,6 +99,9 @@ void TForm::frameChanged()
     if (!isVisible()) return;
     const std::optional<QMargins> extents = wm::frameExtents(this, false);
     if (!extents) return;
+    // The first word from the window manager counts as a change: until then
+    // the outer size was only a guess.
+    const bool resized = !frameKnown_ || *extents != frameMargins_;
     frameMargins_ = *extents;
     frameKnown_ = true;
     // Placed with another frame than the one the window manager drew (its
@@ -94,6 +111,7 @@ void TForm::frameChanged()
         placeClient();
         if (outerWidth_ > 0) setWidth(outerWidth_);
     }
+    if (resized) Application.Guard([this] { FormResize(); });
 }
 
 void TForm::setClientSize(int w, int h)
@@ -239,6 +257,9 @@ void TForm::DoCreate()
 bool TForm::event(QEvent* e)
 {
     switch (e->type()) {
+    case QEvent::Move:
+        if (requestedAt_.isValid() && geometry().topLeft() != requestedFrom_) requestedAt_.invalidate();
+        break;
     case QEvent::WindowActivate:
         // While a modal window is open the others take no input, yet a window
         // manager may give one of them the focus on a click: the focus goes

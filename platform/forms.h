@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMargins>
 #include <QPointer>
@@ -109,6 +110,9 @@ public:
     virtual void FormCreate() {}
     virtual void FormShow() {}
     virtual void FormActivate() {}
+    // The outer size changed while the window was shown: the window manager
+    // drew its frame only after the window was placed, or changed it.
+    virtual void FormResize() {}
     virtual void FormClose() {}
 
 protected:
@@ -134,6 +138,15 @@ private:
     // The frame the last placement reckoned with.
     QMargins placedWith_;
     QPoint outer_;
+    // Until the window system reports the window where it was last asked to
+    // go, it may still report earlier places (its answers to earlier
+    // requests): meanwhile the form is where it was asked to be. A report of
+    // any other place than the one it left (the new one, or where the pupil
+    // dragged it) ends that at once; a window manager that never reports it,
+    // after a second.
+    bool placing() const;
+    QPoint requestedFrom_;
+    QElapsedTimer requestedAt_;
     int outerWidth_ = 0;
     bool stayOnTop_ = false;
 };

@@ -56,7 +56,6 @@ TForm6::TForm6()
 
 void TForm6::platzieren()
 {
-    // Top-left corner at the main window's outer bottom-left corner.
     setLeft(Form1->Left());
     setTop(Form1->Top() + Form1->Height());
 }

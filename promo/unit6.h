@@ -29,9 +29,10 @@ public:
     void FormClose() override;
     void Image1Click();
     void Label5Click();
+    // Top-left corner at the main window's outer bottom-left corner.
+    void platzieren();
 
 private:
-    void platzieren();
     void homepage_oeffnen();
 };
 
