@@ -16,7 +16,7 @@
 # of Cinnamon (muffin) and MATE (marco).
 #
 # Usage: test_wm.sh openbox|xfwm4|mutter|muffin|marco|kwin-x11|kwin-wayland|
-#                   gnome-x11|gnome-wayland|weston|bare|stale|nodisplay BIN_DIR [SHOT_DIR]
+#                   gnome-x11|gnome-wayland|weston|bare|late|stale|nodisplay BIN_DIR [SHOT_DIR]
 # The stale case times starts with ZELMO_STARTWATCH (bench/startwatch).
 set -euo pipefail
 wm=$1
@@ -67,6 +67,12 @@ fi
 
 for tool in Xvfb xdotool xprop xwininfo dbus-daemon; do
     command -v $tool >/dev/null || fail "$tool is not installed (scripts/deps.sh test)"
+done
+# A client of an X server that stalls (an XWayland that never came up) waits
+# for ever, and a bus call for long: each call is bounded, so that the waits
+# around them are.
+for tool in xdotool xprop xwininfo gdbus; do
+    eval "$tool() { timeout 20 $tool \"\$@\"; }"
 done
 
 export XDG_RUNTIME_DIR=$tmp
@@ -305,6 +311,7 @@ weston)
     wait_for "XWayland's display" have_xwayland
     ;;
 bare) ;; # no window manager: the panel has to keep itself on top
+late) ;;  # the window manager starts after the program
 stale)
     # A window manager that died leaves its list of supported hints on the
     # root window. The program must see that nobody answers to it: no
@@ -325,7 +332,7 @@ stale)
     fresh=$(fastest_start)
     # A client that stays, so that the X server keeps the root window's
     # properties when the window manager is gone.
-    xprop -root -spy _NET_ACTIVE_WINDOW >/dev/null 2>&1 &
+    command xprop -root -spy _NET_ACTIVE_WINDOW >/dev/null 2>&1 &
     pids+=($!)
     openbox --sm-disable >"$tmp/wm.log" 2>&1 &
     wmpid=$!
@@ -433,6 +440,16 @@ shot() {
         DISPLAY=$screen_display import -window root "$shots/$wm-$1.png" 2>/dev/null || true
 }
 
+# "&Ende" was pressed: the program ends, bounded, with status 0.
+ended() { # pid
+    local status=0
+    for _ in $(seq $((deadline * 10))); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$1" 2>/dev/null && fail "the program did not end on Ende"
+    wait "$1" || status=$?
+    forget "$1"
+    [ $status -eq 0 ] || fail "the program ended with status $status"
+}
+
 report_places() {
     local t id
     for t in "$main_title" "$panel_title"; do
@@ -452,7 +469,7 @@ came_back() { # changes before the click
 panel_clicks_in_drill() {
     local i before
     [ "$check_places" = yes ] || return 0
-    xprop -root -spy _NET_ACTIVE_WINDOW >"$tmp/active.log" 2>/dev/null &
+    command xprop -root -spy _NET_ACTIVE_WINDOW >"$tmp/active.log" 2>/dev/null &
     spy=$!
     pids+=($spy)
     # It lists the window active now first.
@@ -565,12 +582,7 @@ road() { # keyboard|mouse
     expect_window "$main_title" 0 100
 
     if [ $how = keyboard ]; then xdotool key alt+e; else click "$main_title" 68 142; fi
-    status=0
-    for _ in $(seq $((deadline * 10))); do kill -0 $zelmo 2>/dev/null || break; sleep 0.1; done
-    kill -0 $zelmo 2>/dev/null && fail "the program did not end on Ende"
-    wait $zelmo || status=$?
-    forget $zelmo
-    [ $status -eq 0 ] || fail "the program ended with status $status"
+    ended $zelmo
     [ ! -s "$tmp/zelmo.err" ] || fail "a normal start printed something"
     log "$how: the road passed"
 }
@@ -659,12 +671,7 @@ moved_windows_come_back() {
     expect_window "$main_title" $main
 
     xdotool key alt+e
-    status=0
-    for _ in $(seq $((deadline * 10))); do kill -0 $zelmo 2>/dev/null || break; sleep 0.1; done
-    kill -0 $zelmo 2>/dev/null && fail "the program did not end on Ende"
-    wait $zelmo || status=$?
-    forget $zelmo
-    [ $status -eq 0 ] || fail "the program ended with status $status"
+    ended $zelmo
     log "moved windows come back where the pupil left them: main menu at $main, options dialog at $options, exercise window at $exercise"
 }
 
@@ -710,11 +717,34 @@ if [ $wm = bare ] || [ $wm = stale ]; then
     wait_for "the main menu again" shown "$main_title"
     wait_for "the focus in the main menu" focus_is "$main_title"
     xdotool key alt+e
-    for _ in $(seq $((deadline * 10))); do kill -0 $zelmo 2>/dev/null || break; sleep 0.1; done
-    kill -0 $zelmo 2>/dev/null && fail "the program did not end on Ende"
-    wait $zelmo || fail "the program ended with status $?"
-    forget $zelmo
+    ended $zelmo
     log "without a window manager the panel stays on top and the keys stay in the drill"
+elif [ $wm = late ]; then
+    # Every frame comes after the windows were placed, as under a window
+    # manager that frames later than the program waits: once framed, each
+    # window has its outer corner where it belongs and the panel hangs from
+    # the main menu's framed outer corner.
+    check_places=yes
+    : >"$tmp/zelmo.err"
+    "$bin/zelmo" 2>"$tmp/zelmo.err" &
+    zelmo=$!
+    pids+=($zelmo)
+    wait_for "the panel" shown "$panel_title"
+    wait_for "the main menu" shown "$main_title"
+    openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+    pids+=($!)
+    wait_for "openbox" wm_ready
+    wait_for "the main menu framed" has_title_bar "$main_title"
+    wait_for "the main menu at (0,100), is at ($(outer "$(win "$main_title")" || true))" corner_is "$main_title" 0 100
+    wait_for "the panel under the main menu ($(outer "$(win "$panel_title")" || true))" panel_under_main
+    report_places
+    shot late
+    xdotool windowactivate "$(win "$main_title")"
+    wait_for "the main menu active" active_is "$main_title"
+    xdotool key alt+e
+    ended $zelmo
+    [ ! -s "$tmp/zelmo.err" ] || fail "a normal start printed something"
+    log "framed after the start, the windows and the panel are at their places"
 elif [ $wm = weston ]; then
     # A Wayland session with XWayland: the program picks X11.
     export WAYLAND_DISPLAY=zelmo-wl
