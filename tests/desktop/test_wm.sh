@@ -164,11 +164,13 @@ close_overview() {
 
 # A compositor nested on the Xvfb display, with XWayland. One nested start
 # in about ten stalls before XWayland is up: it is stopped and started once
-# more, each try bounded.
+# more, each try bounded. Under the load of the whole test command a start
+# that goes well took up to half a minute: each try gets twice the usual
+# bound.
 wmpid=""
 wm_pids=()
 start_nested() { # start function, ready test
-    local try
+    local try deadline=$((deadline * 2))
     for try in 1 2; do
         "$1"
         wm_pids+=($wmpid)
@@ -210,7 +212,14 @@ after_stop() {
 # has one, once the window manager runs there.
 xw_display="" xw_auth=""
 
+# A shell stopped after a stalled start leaves its name on the bus until the
+# bus has seen it go; the next one would refuse to start beside it.
+name_free() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q false
+}
 gnome_wayland_start() {
+    wait_for "GNOME Shell's name free on the bus" name_free org.gnome.Shell
     MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
         gnome-shell --nested --wayland-display zelmo-wl --sm-disable >"$tmp/wm.log" 2>&1 &
     wmpid=$!
