@@ -170,7 +170,7 @@ close_overview() {
 wmpid=""
 wm_pids=()
 start_nested() { # start function, ready test
-    local try deadline=$((deadline * 2))
+    local try kids kid deadline=$((deadline * 2))
     for try in 1 2; do
         "$1"
         wm_pids+=($wmpid)
@@ -186,7 +186,16 @@ start_nested() { # start function, ready test
             return 0
         fi
         log "start $try stalled: $(tail -n 3 "$tmp/wm.log" | tr '\n' ' ')"
+        # The compositor runs in a process group of its own: XWayland and
+        # whatever else it started go with it.
+        kids=$(pgrep -P "$wmpid" || true)
+        wm_pids+=($kids)
+        kill -- -"$wmpid" 2>/dev/null || true
         stop_one "$wmpid"
+        for kid in $kids; do
+            for _ in $(seq 50); do kill -0 "$kid" 2>/dev/null || break; sleep 0.1; done
+            kill -9 "$kid" 2>/dev/null || true
+        done
         after_stop
     done
     fail "the compositor did not start twice"
@@ -214,20 +223,27 @@ xw_display="" xw_auth=""
 
 # A shell stopped after a stalled start leaves its name on the bus until the
 # bus has seen it go; the next one would refuse to start beside it.
-name_free() {
+bus_call() {
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q false
+        --method "org.freedesktop.DBus.$1" "$2"
+}
+name_free() { bus_call NameHasOwner "$1" | grep -q false; }
+name_owner() {
+    local pid
+    pid=$(bus_call GetConnectionUnixProcessID "$1" 2>/dev/null | tr -dc '0-9')
+    [ -n "$pid" ] && ps -o pid=,args= -p "$pid"
 }
 gnome_wayland_start() {
-    wait_for "GNOME Shell's name free on the bus" name_free org.gnome.Shell
+    poll name_free org.gnome.Shell ||
+        fail "GNOME Shell's name is still on the bus, held by: $(name_owner org.gnome.Shell || echo '?')"
     MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
-        gnome-shell --nested --wayland-display zelmo-wl --sm-disable >"$tmp/wm.log" 2>&1 &
+        setsid gnome-shell --nested --wayland-display zelmo-wl --sm-disable >"$tmp/wm.log" 2>&1 &
     wmpid=$!
 }
 gnome_wayland_up() {
     local n auth
     n=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$tmp/wm.log" | tail -n 1)
-    auth=$(ls "$tmp"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    auth=$(ls -t "$tmp"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
     [ -n "$n" ] && [ -n "$auth" ] || return 1
     DISPLAY=$n XAUTHORITY=$auth wm_ready || return 1
     xw_display=$n xw_auth=$auth
@@ -240,7 +256,7 @@ kwin_wayland_start() {
     printf '#!/bin/sh\necho "$DISPLAY" >"%s.new" && mv "%s.new" "%s"\n' \
         "$tmp/xwayland-display" "$tmp/xwayland-display" "$tmp/xwayland-display" >"$tmp/tell-display"
     chmod +x "$tmp/tell-display"
-    "$tmp/kwin_wayland" --x11-display "$DISPLAY" --xwayland --socket zelmo-wl --width 1024 --height 768 \
+    setsid "$tmp/kwin_wayland" --x11-display "$DISPLAY" --xwayland --socket zelmo-wl --width 1024 --height 768 \
         --no-lockscreen --no-global-shortcuts --no-kactivities "$tmp/tell-display" >"$tmp/wm.log" 2>&1 &
     wmpid=$!
 }
