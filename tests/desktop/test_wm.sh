@@ -513,14 +513,19 @@ answered_in_peace() {
     stop_one "$spy"
 }
 
-road() { # keyboard|mouse
-    local how=$1 zelmo status w1 w2
+# Starts the program with the panel; $zelmo is its id once both windows show.
+start_with_panel() {
     : >"$tmp/zelmo.err"
     "$bin/zelmo" 2>"$tmp/zelmo.err" &
     zelmo=$!
     pids+=($zelmo)
     wait_for "the panel" shown "$panel_title"
     wait_for "the main menu" shown "$main_title"
+}
+
+road() { # keyboard|mouse
+    local how=$1 zelmo w1 w2
+    start_with_panel
     if [ "$check_places" = yes ]; then
         wait_for "the main menu at (0,100)" corner_is "$main_title" 0 100
         report_places
@@ -750,12 +755,7 @@ elif [ $wm = late ]; then
     # window has its outer corner where it belongs and the panel hangs from
     # the main menu's framed outer corner.
     check_places=yes
-    : >"$tmp/zelmo.err"
-    "$bin/zelmo" 2>"$tmp/zelmo.err" &
-    zelmo=$!
-    pids+=($zelmo)
-    wait_for "the panel" shown "$panel_title"
-    wait_for "the main menu" shown "$main_title"
+    start_with_panel
     openbox --sm-disable >"$tmp/wm.log" 2>&1 &
     pids+=($!)
     wait_for "openbox" wm_ready
