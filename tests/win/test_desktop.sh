@@ -99,7 +99,8 @@ panel_under_main() {
 }
 shot() { import -window root "$shots/$1.png"; }
 keys() { xdotool key --delay 80 "$@"; }
-type_text() { xdotool type --delay 80 "$1"; }
+# "--" ends the options: a negative answer ("-55") is text to type.
+type_text() { xdotool type --delay 80 -- "$1"; }
 # The client area's top-left corner on the screen: the virtual desktop
 # fills the screen from its corner.
 client() { field "$1" 6-7 | tr '\t' ' '; }
