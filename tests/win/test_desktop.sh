@@ -91,6 +91,12 @@ expect_window() { # title, x, y
     wait_for "'$1' at ($2,$3), is at ($(field "$1" 2-3 | tr '\t' ,))" corner_is "$1" "$2" "$3"
     wait_for "'$1' active" active_is "$1"
 }
+# In Windows' own stacking order (1 is the top).
+above() { # upper, lower
+    local u l
+    u=$(field "$1" 14) && l=$(field "$2" 14) || return 1
+    [ -n "$u" ] && [ -n "$l" ] && [ "$u" -lt "$l" ]
+}
 panel_under_main() {
     local m p
     m=$(win "$main_title") && p=$(win "$panel_title") || return 1
@@ -157,9 +163,11 @@ wait_for "the main menu active" active_is "$main_title"
 
 keys alt+v
 expect_window "$options_title" 196 188
+wait_for "the panel above the options dialog" above "$panel_title" "$options_title"
 shot optionen
 keys alt+s
 expect_window "$exercise_title" 112 193
+wait_for "the panel above the exercise window" above "$panel_title" "$exercise_title"
 shot uebung
 
 # Wrong: no two fractions with denominators up to 10 give 9999.

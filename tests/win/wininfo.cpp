@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // For the desktop test: lists the shown top-level windows of the desktop as
-// Windows itself reports them, one line each, tab-separated:
+// Windows itself reports them, one line each, top of the stacking order
+// first, tab-separated:
 //     title  outer-left  outer-top  outer-width  outer-height
 //     client-left  client-top  client-width  client-height  enabled  topmost  active
 //     program (the file name of the process that owns the window)
+//     place in the stacking order (1 is the top)
 // With --class NAME: the process ids of the windows of that class, shown or
 // hidden, one a line.
 #include <windows.h>
@@ -24,12 +26,10 @@ std::string utf8(const std::wstring& text)
     return out;
 }
 
-BOOL CALLBACK list(HWND window, LPARAM)
+void list(HWND window, int place)
 {
-    if (!::IsWindowVisible(window)) return TRUE;
     wchar_t title[512] = {};
     ::GetWindowTextW(window, title, 512);
-    if (!title[0]) return TRUE;
     RECT outer{}, client{};
     ::GetWindowRect(window, &outer);
     ::GetClientRect(window, &client);
@@ -46,11 +46,10 @@ BOOL CALLBACK list(HWND window, LPARAM)
     }
     if (const auto slash = program.find_last_of(L"\\/"); slash != std::wstring::npos) program.erase(0, slash + 1);
     const bool topmost = (::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    std::printf("%s\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%d\t%d\t%d\t%s\n", utf8(title).c_str(), outer.left,
-                outer.top, outer.right - outer.left, outer.bottom - outer.top, origin.x, origin.y, client.right,
-                client.bottom, ::IsWindowEnabled(window) ? 1 : 0, topmost ? 1 : 0,
-                ::GetForegroundWindow() == window ? 1 : 0, utf8(program).c_str());
-    return TRUE;
+    std::printf("%s\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%d\t%d\t%d\t%s\t%d\n", utf8(title).c_str(),
+                outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, origin.x, origin.y,
+                client.right, client.bottom, ::IsWindowEnabled(window) ? 1 : 0, topmost ? 1 : 0,
+                ::GetForegroundWindow() == window ? 1 : 0, utf8(program).c_str(), place);
 }
 
 } // namespace
@@ -66,6 +65,11 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    ::EnumWindows(list, 0);
+    // Windows' own stacking order, from the top down.
+    int place = 0;
+    for (HWND window = ::GetTopWindow(nullptr); window; window = ::GetWindow(window, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(window) || ::GetWindowTextLengthW(window) == 0) continue;
+        list(window, ++place);
+    }
     return 0;
 }
