@@ -152,6 +152,7 @@ wait_for "the panel under the main menu" panel_under_main
 # Shown by the main menu's activation, the panel becomes the active window.
 wait_for "the panel active" active_is "$panel_title"
 [ "$(field "$panel_title" 11)" = 1 ] || fail "the panel is not topmost"
+wait_for "the panel above the main menu" above "$panel_title" "$main_title"
 log "main menu: $(win "$main_title" | cut -f2-9 | tr '\t' ' ')"
 log "panel:     $(win "$panel_title" | cut -f2-9 | tr '\t' ' ')"
 shot hauptmenue
@@ -222,6 +223,7 @@ expect_window "$main_title" 0 100
 
 keys alt+z
 expect_window "$factor_title" 225 176
+wait_for "the panel above the factorisation window" above "$panel_title" "$factor_title"
 type_text 12
 keys Return
 # Label3, right of "Primfaktoren:".
