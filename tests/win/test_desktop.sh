@@ -79,8 +79,9 @@ if [ ! -f "$WINEPREFIX/.zelmo-ready" ]; then
 fi
 
 windows() { wine "$wininfo" 2>/dev/null | tr -d '\r'; }
-# The line of the shown window with this title.
-win() { windows | awk -F'\t' -v t="$1" '$1 == t'; }
+# The line of the shown window with this title, in a list read once.
+line_in() { awk -F'\t' -v t="$2" '$1 == t' <<<"$1"; }
+win() { line_in "$(windows)" "$1"; }
 shown() { [ -n "$(win "$1")" ]; }
 gone() { [ -z "$(win "$1")" ]; }
 field() { win "$1" | cut -f"$2"; }
@@ -93,13 +94,15 @@ expect_window() { # title, x, y
 }
 # In Windows' own stacking order (1 is the top).
 above() { # upper, lower
-    local u l
-    u=$(field "$1" 14) && l=$(field "$2" 14) || return 1
+    local list u l
+    list=$(windows) || return 1
+    u=$(line_in "$list" "$1" | cut -f14) && l=$(line_in "$list" "$2" | cut -f14) || return 1
     [ -n "$u" ] && [ -n "$l" ] && [ "$u" -lt "$l" ]
 }
 panel_under_main() {
-    local m p
-    m=$(win "$main_title") && p=$(win "$panel_title") || return 1
+    local list m p
+    list=$(windows) || return 1
+    m=$(line_in "$list" "$main_title") && p=$(line_in "$list" "$panel_title") || return 1
     [ "$(cut -f2 <<<"$p")" = "$(cut -f2 <<<"$m")" ] &&
         [ "$(cut -f3 <<<"$p")" = $(($(cut -f3 <<<"$m") + $(cut -f5 <<<"$m"))) ]
 }
