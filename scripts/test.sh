@@ -1,30 +1,48 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Zelmo developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Zelmo and runs the whole test suite twice: once in a normal build and
-# once under AddressSanitizer and UndefinedBehaviorSanitizer. Where clang is
-# installed, each fuzzer also runs for a short, bounded time. Then the Windows
-# edition: cross-built with MinGW-w64 (Qt for Windows built once into a
-# cache folder) and tested under Wine.
+# Builds Zelmo and runs its tests, by tier (the labels in tests/CMakeLists.txt).
+#
+#   scripts/test.sh          everything, as CI runs it: every tier of the
+#                            normal build; unit, window and process tests again
+#                            under AddressSanitizer with UndefinedBehaviorSanitizer;
+#                            each fuzzer briefly; then the Windows edition, cross-built
+#                            (Qt for Windows built once into a cache folder, at
+#                            the lowest priority from the start) and tested
+#                            under Wine.
+#   scripts/test.sh quick    the unit and window tests of the normal build,
+#                            for daily work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=${1:-all}
+case $mode in
+all | quick) ;;
+*)
+    echo "usage: scripts/test.sh [quick]" >&2
+    exit 2
+    ;;
+esac
 
-scripts/deps.sh test
-scripts/deps.sh win
 jobs=$(nproc)
-
-# Qt for Windows (built once into a cache folder) builds at the lowest
-# priority beside the Linux part, in the time its tests leave the processors
-# idle; the Windows part waits for it at the end.
 mkdir -p build
-setsid nice -n 19 scripts/build-qt-win.sh >build/qt-win.log 2>&1 &
-qt_build=$!
-trap 'kill -- -$qt_build 2>/dev/null || true' EXIT
+if [ "$mode" = all ]; then
+    # Qt for Windows needs only its own packages; it starts first and builds
+    # in the time the Linux part leaves the processors idle.
+    scripts/deps.sh win
+    setsid nice -n 19 scripts/build-qt-win.sh >build/qt-win.log 2>&1 &
+    qt_build=$!
+    trap 'kill -- -$qt_build 2>/dev/null || true' EXIT
+fi
+scripts/deps.sh test
 export QT_QPA_PLATFORM=offscreen
 
 echo "== normal build"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j "$jobs"
+if [ "$mode" = quick ]; then
+    ctest --test-dir build/test --output-on-failure -j "$jobs" -L 'unit|gui'
+    exit 0
+fi
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 echo "== sanitizer build (address, undefined)"
@@ -33,11 +51,14 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DZELMO_BUILD_BENCHMARKS=OFF \
     -DCMAKE_CXX_FLAGS="$san" -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" >/dev/null
 cmake --build build/asan -j "$jobs"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-# Tests that drive real desktop components or build packages run once, above.
-ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE "desktop|release"
+(
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    # What our code does, once: not the packaging, not the desktop plumbing,
+    # not the same tests again on a scaled screen.
+    ctest --test-dir build/asan --output-on-failure -j "$jobs" -L 'unit|gui|process' -LE scale
+)
 
 if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
     echo "== fuzzers (short run)"

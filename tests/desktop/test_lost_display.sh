@@ -8,25 +8,15 @@
 # Usage: test_lost_display.sh BIN_DIR
 set -euo pipefail
 bin=$1
-deadline=${ZELMO_TEST_DEADLINE:-30}
-
-. "$(dirname "$0")/processes.sh"
-log() { echo "[lost display] $*"; }
-fail() {
-    echo "[lost display] FAIL: $*" >&2
-    [ -s "$tmp/err" ] && { echo "program's stderr:" >&2; cat "$tmp/err" >&2; }
-    exit 1
-}
-# Waits for a process of ours to end and reaps it; its status in $ended.
+harness_name="lost display"
+. "$(dirname "$0")/../harness/lib.sh"
+on_fail() { [ -s "$tmp/err" ] && { echo "program's stderr:" >&2; cat "$tmp/err" >&2; }; }
+# Waits for a child of ours to end and reaps it; its status in $ended.
 wait_end() { # pid, what
-    local end=$((SECONDS + deadline))
-    while kill -0 "$1" 2>/dev/null; do
-        [ $SECONDS -lt $end ] || fail "$2 did not end"
-        sleep 0.1
-    done
+    ended_within "$deadline" "$1" || fail "$2 did not end"
     ended=0
     wait "$1" || ended=$?
-    forget "$1"
+    unset "marks[$1]"
 }
 
 for tool in Xvfb xdotool; do
@@ -37,14 +27,7 @@ export XDG_RUNTIME_DIR=$tmp
 unset WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM QT_SCALE_FACTOR SESSION_MANAGER
 export NO_AT_BRIDGE=1
 
-start_x() {
-    exec {xfd}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$tmp/xvfb.err")
-    xvfb=$!
-    pids+=($xvfb)
-    read -r -t $deadline -u "$xfd" number || fail "Xvfb did not start"
-    exec {xfd}<&-
-    export DISPLAY=:$number
-}
+start_x() { start_xvfb; }
 shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)" ]; }
 has_window() { [ -n "$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)" ]; }
 # The process has used no processor time for a moment: its start is over
@@ -60,10 +43,10 @@ lost_display() { # program, arguments...
     : >"$tmp/err"
     ( ulimit -c 0; exec "$@" ) 2>"$tmp/err" >"$tmp/out" &
     local p=$!
-    pids+=($p)
+    note $p
     wait_for "a window of $prog" has_window $p
     wait_for "$prog to have started" idle $p
-    kill "$xvfb"
+    signal_to TERM "$xvfb" || fail "Xvfb had ended before it was stopped"
     wait_end "$xvfb" "Xvfb"
     wait_end "$p" "$prog without its display"
     # A signal's status (128 and above) means a crash.
@@ -82,15 +65,15 @@ start_x
 : >"$tmp/err"
 nohup "$bin/zelmo" adfree >"$tmp/out" 2>"$tmp/err" &
 p=$!
-pids+=($p)
+note $p
 wait_for "the main menu" shown "Zelmo 1.1"
-kill -HUP $p
+signal_to HUP $p || fail "the program had ended before the hangup"
 # Still there and still working: the keys open the options dialog.
 xdotool search --onlyvisible --name "^Zelmo 1.1\$" windowactivate --sync 2>/dev/null || true
 xdotool key alt+a
 wait_for "the options dialog after the hangup" shown "Optionen zur Übung von Addition und Subtraktion"
-kill -0 $p 2>/dev/null || fail "the hangup ended a program started with nohup"
-kill -TERM $p
+alive $p || fail "the hangup ended a program started with nohup"
+signal_to TERM $p
 wait_end $p "the program after SIGTERM"
 [ "$ended" -eq 0 ] || fail "SIGTERM ended the program with status $ended"
 log "nohup: a hangup is ignored, SIGTERM ends it with status 0"

@@ -13,23 +13,12 @@ for tool in Xvfb dbus-run-session orca xdotool xprop openbox /usr/libexec/at-spi
     command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/deps.sh test)"; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb=""
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    # ORCA_TEST_KEEP=1 keeps Orca's whole log for a look.
-    if [ "${ORCA_TEST_KEEP:-0}" = 1 ]; then echo "kept: $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display number itself and tells it only once it serves
-# clients (its socket file appears before that). Without -noreset it starts
-# over each time its last client leaves, and refuses the next one meanwhile:
-# the bus launcher and the screen reader's library come and go early.
-exec {xfd}< <(exec Xvfb -displayfd 1 -noreset -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log")
-xvfb=$!
-read -r -t 60 -u "$xfd" display || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-exec {xfd}<&-
+. "$here/../harness/lib.sh"
+work=$tmp
+# ORCA_TEST_KEEP=1 keeps Orca's whole log for a look.
+after_stop() { if [ "${ORCA_TEST_KEEP:-0}" = 1 ]; then cp -a "$work" "$work.kept" && echo "kept: $work.kept"; fi; }
+start_xvfb
+display=${DISPLAY#:}
 
 status=0
 DISPLAY=":$display" dbus-run-session -- python3 "$here/orca_drill.py" "$zelmo" "$work" || status=$?

@@ -13,11 +13,7 @@
 set -euo pipefail
 
 bin=$1 work=$2
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/../harness/lib.sh"
 
 for tool in Xvfb xdotool xwininfo; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh test installs it)"
@@ -27,45 +23,14 @@ rm -rf "$work"
 mkdir -p "$work"
 bin=$(cd "$bin" && pwd -P)
 
-# Everything started here is ended by its id when the test ends.
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    [ -n "${runtime:-}" ] && rm -rf "$runtime"
-}
-trap cleanup EXIT
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-    local tenths=$1
-    shift
-    while ! "$@"; do
-        ((tenths-- > 0)) || return 1
-        sleep 0.1
-    done
-}
-
-# A process that is gone or only waits to be reaped.
-gone() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
-    stat=${stat##*) }
-    [ "${stat%% *}" = Z ]
-}
-
-# A private run-time folder: the viewer's socket goes there, away from any
-# viewer of the user and from other tests. No session bus, as in the
-# installation test.
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
+# The run-time folder is the harness's private one: the viewer's socket
+# goes there, away from any viewer of the user and from other tests. No
+# session bus, as in the installation test.
+runtime=$tmp
 export XDG_RUNTIME_DIR=$runtime
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus
 
-exec {xfd}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log")
-pids+=("$!")
-read -r -t 20 -u "$xfd" number || fail "Xvfb did not start"
-export DISPLAY=:$number
+start_xvfb
 export QT_QPA_PLATFORM=xcb
 if [[ ${ASAN_OPTIONS:-} == *strict_string_checks=1* ]]; then
     # As in the installation test: the X keymap reader trips the strict checks.
@@ -76,7 +41,7 @@ fi
 start_copy() {
     "$bin/zelmo" adfree >"$work/zelmo-$1.log" 2>&1 &
     copy=$!
-    pids+=("$copy")
+    note "$copy"
     window=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$copy" --name 'Zelmo') ||
         { cat "$work/zelmo-$1.log" >&2; fail "no main window of copy $1"; }
     window=${window%%$'\n'*}
@@ -94,7 +59,8 @@ find_viewer() {
         if { tr '\0' ' ' <"$cmdline"; } 2>/dev/null | grep -qF -- "$bin/zelmo-help --server $runtime/"; then
             viewer=${cmdline#/proc/}
             viewer=${viewer%/cmdline}
-            gone "$viewer" || return 0
+            [ -n "${marks[$viewer]:-}" ] || note "$viewer"
+            alive "$viewer" && return 0
         fi
     done
     return 1
@@ -119,9 +85,9 @@ on_top() {
 # started): the copy's window goes on top first, the viewer's comes over it.
 f1_reaches() {
     xdotool windowraise "$1"
-    wait_for 50 on_top "$(xdotool getwindowpid "$1")" || return 1
+    within 5 on_top "$(xdotool getwindowpid "$1")" || return 1
     press_f1 "$1"
-    wait_for 100 on_top "$2" || return 1
+    within 10 on_top "$2" || return 1
     find_viewer && [ "$viewer" = "$2" ]
 }
 
@@ -129,24 +95,25 @@ f1_reaches() {
 # needs no help) and waits for it.
 end_copy() {
     local status=0
-    kill -TERM "$1"
+    signal_to TERM "$1" || fail "copy $1 had ended before it was asked to"
     wait "$1" || status=$?
     [ "$status" -eq 0 ] || fail "copy $1 ended with status $status"
 }
 
 kill_copy() {
-    kill -9 "$1"
+    signal_to KILL "$1" || fail "copy $1 had ended before it was killed"
     wait "$1" 2>/dev/null || true
 }
+
+gone() { ! alive "$1"; }
 
 # Copy A asks for help: the viewer starts and shows it.
 start_copy a
 a=$copy a_window=$window
 press_f1 "$a_window"
-wait_for 200 find_viewer || { cat "$work/zelmo-a.log" >&2; fail "F1 in copy A started no viewer"; }
-pids+=("$viewer")
+within 20 find_viewer || { cat "$work/zelmo-a.log" >&2; fail "F1 in copy A started no viewer"; }
 first=$viewer
-wait_for 200 viewer_shows "$first" || fail "the viewer showed no window"
+within 20 viewer_shows "$first" || fail "the viewer showed no window"
 
 # Copy B never asks for help and ends: A's help stays.
 start_copy b
@@ -162,17 +129,16 @@ f1_reaches "$window" "$first" || fail "copy C's help did not reach the running v
 kill_copy "$copy"
 f1_reaches "$a_window" "$first" || fail "killing copy C ended the viewer that copy A still uses"
 end_copy "$a"
-wait_for 100 gone "$first" || fail "the viewer stayed after the last copy that asked for help ended"
+within 10 gone "$first" || fail "the viewer stayed after the last copy that asked for help ended"
 
 # A viewer whose only copy was killed ends on its own.
 start_copy d
 press_f1 "$window"
-wait_for 200 find_viewer || { cat "$work/zelmo-d.log" >&2; fail "F1 in copy D started no viewer"; }
-pids+=("$viewer")
+within 20 find_viewer || { cat "$work/zelmo-d.log" >&2; fail "F1 in copy D started no viewer"; }
 second=$viewer
 [ "$second" != "$first" ] || fail "the first viewer is still there"
-wait_for 200 viewer_shows "$second" || fail "the second viewer showed no window"
+within 20 viewer_shows "$second" || fail "the second viewer showed no window"
 kill_copy "$copy"
-wait_for 150 gone "$second" || fail "the viewer stayed after its only copy was killed"
+within 15 gone "$second" || fail "the viewer stayed after its only copy was killed"
 
 echo "copies and one viewer: passed"

@@ -13,11 +13,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -75,33 +77,67 @@ struct RecordingSettings {
     }
 };
 
-// A viewer of our own making on a local socket: it answers each request
-// after its kind, or never.
-struct FakeViewer {
-    QLocalServer server;
-    std::vector<unsigned> commands;
-    bool answers = true;
-    bool acceptContents = true;
-
-    explicit FakeViewer(const QString& name)
+// A viewer of our own making on a local socket, on a thread of its own as a
+// real viewer is a process of its own: it answers each request after its
+// kind, or never, also while the test's thread waits in the program's end.
+class FakeViewer {
+public:
+    explicit FakeViewer(const QString& name, bool answers = true, bool acceptContents = true)
     {
-        QObject::connect(&server, &QLocalServer::newConnection, [this] {
-            while (QLocalSocket* socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                    QByteArray buffer = socket->property("r").toByteArray() + socket->readAll();
-                    socket->setProperty("r", buffer);
-                    if (!zelmohelp::requestComplete(buffer)) return;
-                    const auto request = zelmohelp::decodeRequest(buffer);
-                    commands.push_back(request ? request->command : 0);
-                    if (!answers) return;
-                    const bool ok = request && (request->command != zelmohelp::kContents || acceptContents);
-                    socket->write(ok ? zelmohelp::kAnswerOk : zelmohelp::kAnswerFail);
-                    socket->disconnectFromServer();
+        thread_.start();
+        QMetaObject::invokeMethod(
+            &context_,
+            [=, this] {
+                server_ = new QLocalServer;
+                QObject::connect(server_, &QLocalServer::newConnection, [=, this] {
+                    while (QLocalSocket* socket = server_->nextPendingConnection())
+                        serve(socket, answers, acceptContents);
                 });
-            }
-        });
-        server.listen(name);
+                server_->listen(name);
+            },
+            Qt::BlockingQueuedConnection);
     }
+    ~FakeViewer()
+    {
+        QMetaObject::invokeMethod(&context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    std::vector<unsigned> commands() const
+    {
+        const std::lock_guard lock(mutex_);
+        return commands_;
+    }
+
+private:
+    struct Context : QObject {
+        explicit Context(QThread* thread) { moveToThread(thread); }
+    };
+
+    void serve(QLocalSocket* socket, bool answers, bool acceptContents)
+    {
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [=, this] {
+            QByteArray buffer = socket->property("r").toByteArray() + socket->readAll();
+            socket->setProperty("r", buffer);
+            if (!zelmohelp::requestComplete(buffer)) return;
+            const auto request = zelmohelp::decodeRequest(buffer);
+            {
+                const std::lock_guard lock(mutex_);
+                commands_.push_back(request ? request->command : 0);
+            }
+            if (!answers) return;
+            const bool ok = request && (request->command != zelmohelp::kContents || acceptContents);
+            socket->write(ok ? zelmohelp::kAnswerOk : zelmohelp::kAnswerFail);
+            socket->disconnectFromServer();
+        });
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<unsigned> commands_;
+    QThread thread_;
+    Context context_{&thread_};
+    QLocalServer* server_ = nullptr;
 };
 
 // Sends the requests of a topic jump, then a context request, the way the
@@ -214,6 +250,15 @@ bool lockedByAnother(const QString& path)
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;
+}
+
+// True while the process has the file open.
+bool holdsOpen(pid_t pid, const QString& path)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == path) return true;
+    return false;
 }
 
 constexpr QFile::Permissions kOpenToAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
@@ -565,8 +610,7 @@ void TestWinHelp::requestsNeverWaitForTheViewer()
         stopped.waitForFinished(5000);
     });
     if (viewer == "silent") {
-        fake.emplace(s.settings.serverName);
-        fake->answers = false;
+        fake.emplace(s.settings.serverName, false);
     } else if (viewer == "stopped") {
         stopped.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), {QStringLiteral("--server"), s.settings.serverName});
         QVERIFY(stopped.waitForStarted(10000));
@@ -586,8 +630,7 @@ void TestWinHelp::requestsNeverWaitForTheViewer()
     jumpAndContext(s.settings);
     QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
     // Meanwhile the requests are under way.
-    QTest::qWait(200);
-    if (fake) QVERIFY(!fake->commands.empty());
+    if (fake) QTRY_VERIFY(!fake->commands().empty());
 
     clock.restart();
     QVERIFY(rtl::postToHelpViewer(s.settings, "Zelmo.hlp", rtl::HELP_QUIT, 0));
@@ -608,15 +651,14 @@ void TestWinHelp::jumpOnlyAfterAcceptedContents()
     QFETCH(std::vector<unsigned>, sent);
     RecordingSettings s;
     s.settings.answerTimeoutMs = 10000;
-    FakeViewer fake(s.settings.serverName);
-    fake.acceptContents = accept;
+    FakeViewer fake(s.settings.serverName, true, accept);
     jumpAndContext(s.settings);
-    QTRY_COMPARE(fake.commands.size(), sent.size() - 1);
+    QTRY_COMPARE(fake.commands().size(), sent.size() - 1);
     // The end waits for the answer to what is on its way, then sends its own.
     bool quitSent = false;
     QTimer::singleShot(0, [&] { quitSent = rtl::postToHelpViewer(s.settings, "Zelmo.hlp", rtl::HELP_QUIT, 0); });
     QTRY_VERIFY(quitSent);
-    QTRY_COMPARE(fake.commands, sent);
+    QTRY_COMPARE(fake.commands(), sent);
 }
 
 // How the viewer tells that a program it serves is gone: a running process
@@ -789,8 +831,11 @@ void TestWinHelp::twoViewersStartedTogether()
     });
     for (QProcess& v : viewers) v.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), {QStringLiteral("--server"), name});
     for (QProcess& v : viewers) QVERIFY(v.waitForStarted(10000));
-    // Both have had time to come up; neither may listen while the lock is held.
-    QTest::qWait(1500);
+    // Each has come as far as the lock once it holds the lock file open;
+    // neither may listen while the lock is held.
+    const QString lockPath = QFileInfo(lock).canonicalFilePath();
+    for (QProcess& v : viewers)
+        QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(pid_t(v.processId()), lockPath), 20000);
     QVERIFY(!listening());
     QCOMPARE(viewers[0].state(), QProcess::Running);
     QCOMPARE(viewers[1].state(), QProcess::Running);
@@ -800,7 +845,9 @@ void TestWinHelp::twoViewersStartedTogether()
         return int(viewers[0].state() == QProcess::NotRunning) + int(viewers[1].state() == QProcess::NotRunning);
     };
     QTRY_COMPARE_WITH_TIMEOUT(ended(), 1, 10000);
-    QTest::qWait(300);
+    // The other one serves: it answers, and is still there after answering.
+    QTRY_VERIFY_WITH_TIMEOUT(listening(), 10000);
+    QVERIFY(answers(name));
     QCOMPARE(ended(), 1);
     QProcess& gone = viewers[0].state() == QProcess::NotRunning ? viewers[0] : viewers[1];
     QCOMPARE(gone.exitStatus(), QProcess::NormalExit);

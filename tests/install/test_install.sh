@@ -37,28 +37,10 @@ done
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd -P)
+. "$(dirname "$0")/../harness/lib.sh"
 stage=$work/stage
 
-# Everything started here is ended by its id when the test ends.
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [ -n "${runtime:-}" ] && rm -rf "$runtime"
-}
-trap cleanup EXIT
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-    local tenths=$1
-    shift
-    while ! "$@"; do
-        ((tenths-- > 0)) || return 1
-        sleep 0.1
-    done
-}
-
-gone() { ! kill -0 "$1" 2>/dev/null; }
+gone() { ! alive "$1"; }
 
 # --- The installed files -----------------------------------------------------
 
@@ -141,10 +123,9 @@ done
 
 # --- The installed program ---------------------------------------------------
 
-# A private run-time folder: the help viewer's socket goes there, away from
-# any viewer of the user and from other tests.
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
+# The harness's private folder is the run-time folder: the help viewer's
+# socket goes there, away from any viewer of the user and from other tests.
+runtime=$tmp
 export XDG_RUNTIME_DIR=$runtime
 socket=$runtime/zelmo-help
 # No session bus: an address where none answers keeps Qt on X from
@@ -153,20 +134,24 @@ socket=$runtime/zelmo-help
 # sanitizer build reports as a leak).
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus
 
-# Offscreen: it starts and keeps running.
+# Offscreen: it starts and keeps running until asked to end. It handles
+# SIGTERM once it listens for end requests; then a SIGTERM ends it through
+# its own end, with status 0.
+handles_term() {
+    local caught
+    caught=$(sed -n 's/^SigCgt:\t//p' "/proc/$1/status" 2>/dev/null) && (((0x$caught >> 14) & 1))
+}
 QT_QPA_PLATFORM=offscreen "$stage/$bindir/zelmo" adfree >"$work/offscreen.log" 2>&1 &
 zelmo=$!
-pids+=("$zelmo")
-sleep 2
-kill -0 "$zelmo" 2>/dev/null || { cat "$work/offscreen.log" >&2; fail "zelmo adfree ended at once offscreen"; }
-kill "$zelmo"
-wait "$zelmo" 2>/dev/null || true
+note "$zelmo"
+poll handles_term "$zelmo" || { cat "$work/offscreen.log" >&2; fail "zelmo adfree offscreen never listened for end requests"; }
+signal_to TERM "$zelmo" || { cat "$work/offscreen.log" >&2; fail "zelmo adfree ended at once offscreen"; }
+status=0
+wait "$zelmo" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/offscreen.log" >&2; fail "zelmo adfree offscreen ended with status $status on SIGTERM"; }
 
 # On a private X display the program's F1 goes to the help viewer.
-exec {xfd}< <(exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.log")
-pids+=("$!")
-read -r -t 20 -u "$xfd" number || fail "Xvfb did not start"
-export DISPLAY=:$number
+start_xvfb
 export QT_QPA_PLATFORM=xcb
 # In the sanitizer build: the X keymap reader (libxkbcommon-x11) gives strndup
 # a name without an end mark inside its buffer. strndup allows that, but
@@ -180,7 +165,7 @@ fi
 start_and_press_f1() {
     "$1" adfree >"$work/zelmo.log" 2>&1 &
     zelmo=$!
-    pids+=("$zelmo")
+    note "$zelmo"
     main_window=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$zelmo" --name 'Zelmo') ||
         { cat "$work/zelmo.log" >&2; fail "no main window of zelmo"; }
     main_window=${main_window%%$'\n'*}
@@ -188,10 +173,7 @@ start_and_press_f1() {
     xdotool key F1
 }
 
-end_zelmo() {
-    kill "$zelmo" 2>/dev/null || true
-    wait "$zelmo" 2>/dev/null || true
-}
+end_zelmo() { stop "$zelmo"; }
 
 # Which file the program $1 asks for, into asked: a stand-in viewer listens
 # on the socket and keeps the first request (four lines: protocol,
@@ -208,13 +190,12 @@ EOF
     chmod +x "$runtime/answer"
     (cd "$runtime" && ZELMO_RECORD=$record exec socat "UNIX-LISTEN:${socket##*/},fork" EXEC:./answer) &
     local listener=$!
-    pids+=("$listener")
-    wait_for 50 test -S "$socket" || fail "the stand-in viewer did not listen"
+    note "$listener"
+    within 5 test -S "$socket" || fail "the stand-in viewer did not listen"
     start_and_press_f1 "$program"
-    wait_for 100 test -f "$record" || fail "$program: F1 sent no help request"
+    within 10 test -f "$record" || fail "$program: F1 sent no help request"
     end_zelmo
-    kill "$listener"
-    wait "$listener" 2>/dev/null || true
+    stop "$listener"
     rm -f "$socket"
 
     mapfile -t request <"$record"
@@ -249,21 +230,21 @@ viewer_pid() {
         if [ "$(readlink "$exe" 2>/dev/null)" = "$viewer_exe" ]; then
             viewer=${exe#/proc/}
             viewer=${viewer%/exe}
+            note "$viewer"
             return 0
         fi
     done
     return 1
 }
-wait_for 100 viewer_pid || { cat "$work/zelmo.log" >&2; fail "F1 did not start $viewer_exe"; }
-pids+=("$viewer")
+within 10 viewer_pid || { cat "$work/zelmo.log" >&2; fail "F1 did not start $viewer_exe"; }
 timeout 20 xdotool search --all --sync --onlyvisible --pid "$viewer" --name . >/dev/null ||
     fail "the help viewer showed no window"
 xdotool windowfocus --sync "$main_window"
 xdotool key alt+e
 status=0
-wait_for 200 gone "$zelmo" || fail "Alt+E did not end zelmo"
+within 20 gone "$zelmo" || fail "Alt+E did not end zelmo"
 wait "$zelmo" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/zelmo.log" >&2; fail "zelmo ended with status $status"; }
-wait_for 100 gone "$viewer" || fail "the help viewer did not quit with the program"
+within 10 gone "$viewer" || fail "the help viewer did not quit with the program"
 
 echo "installation in $stage: all files, validators, offscreen start and help requests passed"

@@ -5,6 +5,8 @@
 // field, the two option fields, the command line and the help topics. Each
 // case gets the outcome the program gives every other input of its kind,
 // and changes nothing else.
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QtTest>
 
 #include "programm.h"
@@ -371,7 +373,14 @@ private slots:
         QCOMPARE(maxTerme, 5);
         QCOMPARE(titel, QString("Optionen zur Übung von Addition und Subtraktion"));
         QCOMPARE(Unit4::uebung_titel, std::string("Übung von Addition und Subtraktion"));
-        QTest::qWait(200);
+        // Whatever the second key set off has run once the queue is drained
+        // and no button of the main menu waits to click later.
+        bool drained = false;
+        drive::later([&] { drained = true; });
+        QTRY_VERIFY(drained);
+        for (QAbstractButton* button : Form1->findChildren<QAbstractButton*>())
+            QVERIFY2(QAbstractEventDispatcher::instance()->registeredTimers(button).isEmpty(),
+                     qPrintable(button->text()));
         QVERIFY(!Form3->isVisible() && !Form3->isModal());
     }
 };

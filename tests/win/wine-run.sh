@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The Zelmo developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows program of the cross-built tests under Wine: the test runner
-# (CMAKE_CROSSCOMPILING_EMULATOR), and GoogleTest's discovery at build time.
+# (CMAKE_CROSSCOMPILING_EMULATOR), and GoogleTest's discovery when the tests start.
 # The Wine prefix lives in the given folder of the build tree and is made
 # once, by the first caller, while the others wait. Headless: Wine's null
 # display driver, no dialogs, no desktop entries in the user's home.
