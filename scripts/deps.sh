@@ -14,7 +14,7 @@ if [ "$role" = win ]; then
     # posix threads, the host's Qt tools, Debian's Qt source (dpkg-dev),
     # Wine with its fonts, NSIS, and for the desktop test Xvfb, xdotool,
     # ImageMagick and tesseract, which reads the screen as the pupil does.
-    packages=(build-essential cmake ninja-build qt6-base-dev dpkg-dev python3
+    packages=(build-essential cmake ninja-build ccache qt6-base-dev dpkg-dev python3
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine fonts-wine nsis
         fonts-dejavu-core fonts-liberation xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng
         zip unzip file)
@@ -27,7 +27,7 @@ if [ "$role" = test ]; then
     # muffin and MATE's marco, each with the settings schemas it reads.
     packages+=(gnome-shell kwin-wayland kwin-x11 kwin-style-breeze muffin cinnamon-settings-daemon
         marco mate-settings-daemon-common libglib2.0-bin procps)
-    packages+=(libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev xvfb xauth)
+    packages+=(libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev xvfb xauth ccache python3)
     # The installation and package checks (tests/install).
     packages+=(desktop-file-utils appstream man-db xdotool socat dpkg-dev file)
     # The release check: licences, the package's lint, git for the tarball.

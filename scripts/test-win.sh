@@ -15,7 +15,8 @@ qt=$(scripts/build-qt-win.sh | tail -n 1)
 echo "== Qt for Windows ready after $(((SECONDS - start) / 60)) min: $qt"
 
 echo "== Windows build"
-cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-3G}
+cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build build/win -j "$jobs"

@@ -35,9 +35,16 @@ if [ "$mode" = all ]; then
 fi
 scripts/deps.sh test
 export QT_QPA_PLATFORM=offscreen
+# A compiler cache outside the clone, found again by the next clone: with
+# file names relative to the source folder in every object, a clone in
+# another folder hits it too.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-3G}
+launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
 echo "== normal build"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Release, as the package is built: the release test compares the package
+# of this build with one built from the source tarball.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release "$launcher" >/dev/null
 cmake --build build/test -j "$jobs"
 if [ "$mode" = quick ]; then
     ctest --test-dir build/test --output-on-failure -j "$jobs" -L 'unit|gui'
@@ -47,7 +54,7 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 echo "== sanitizer build (address, undefined)"
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "$launcher" \
     -DZELMO_BUILD_BENCHMARKS=OFF \
     -DCMAKE_CXX_FLAGS="$san" -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" >/dev/null
 cmake --build build/asan -j "$jobs"
@@ -62,7 +69,7 @@ cmake --build build/asan -j "$jobs"
 
 if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
     echo "== fuzzers (short run)"
-    cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$launcher" \
         -DCMAKE_CXX_COMPILER=clang++ -DZELMO_BUILD_FUZZERS=ON -DZELMO_BUILD_GUI=OFF \
         -DZELMO_BUILD_TESTS=OFF -DZELMO_BUILD_BENCHMARKS=OFF >/dev/null
     cmake --build build/fuzz -j "$jobs"
