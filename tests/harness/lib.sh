@@ -13,6 +13,8 @@
 #   alive PID           the noted process still runs (not a zombie)
 #   signal_to SIG PID   signals the noted process, never another that got
 #                       its number since
+#   signal_group SIG PID  signals the process group a noted, running
+#                       process leads (one started with setsid)
 #   stop PID            ends a noted process: SIGTERM, bounded, then SIGKILL
 #   poll CMD...         runs CMD until it succeeds; false after $deadline
 #   within S CMD...     the same with a bound of S seconds
@@ -55,6 +57,11 @@ alive() {
 signal_to() {
     [ -n "${marks[$2]:-}" ] || return 1
     python3 "$harness/proc.py" signal "$1" "$2" "${marks[$2]}"
+}
+
+signal_group() {
+    [ -n "${marks[$2]:-}" ] || return 1
+    python3 "$harness/proc.py" group "$1" "$2" "${marks[$2]}"
 }
 
 # Waits until a noted process has ended, at most $1 seconds.

@@ -5,6 +5,7 @@
 
 Usage: proc.py mark PID             prints the mark of a running process
        proc.py signal SIG PID MARK  sends SIG (a name or a number)
+       proc.py group SIG PID MARK   sends SIG to the process group PID leads
        proc.py wait SECONDS PID MARK  waits until the process has ended
 
 A process id alone can name another process by the time it is used: the
@@ -54,14 +55,21 @@ def main(argv):
             return 1
         print(found)
         return 0
-    if len(argv) == 5 and argv[1] == "signal":
+    if len(argv) == 5 and argv[1] in ("signal", "group"):
         name = argv[2].upper()
         sig = int(name) if name.isdigit() else getattr(signal, name if name.startswith("SIG") else "SIG" + name)
         fd = open_process(int(argv[3]), argv[4])
         if fd is None:
             return 1
         try:
-            signal.pidfd_send_signal(fd, sig)
+            if argv[1] == "signal":
+                signal.pidfd_send_signal(fd, sig)
+            elif os.getpgid(int(argv[3])) == int(argv[3]):
+                # The leader still runs (its mark fits), so the group's
+                # number is still its own.
+                os.killpg(int(argv[3]), sig)
+            else:
+                return 1
         except ProcessLookupError:
             return 1
         finally:
