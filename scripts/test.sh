@@ -5,8 +5,9 @@
 #
 #   scripts/test.sh          everything, as CI runs it: every tier of the
 #                            normal build; unit, window and process tests again
-#                            under AddressSanitizer with UndefinedBehaviorSanitizer;
-#                            each fuzzer briefly; then the Windows edition, cross-built
+#                            under AddressSanitizer with UndefinedBehaviorSanitizer,
+#                            the help thread under ThreadSanitizer; each fuzzer
+#                            briefly; then the Windows edition, cross-built
 #                            (Qt for Windows built once into a cache folder, at
 #                            the lowest priority from the start) and tested
 #                            under Wine.
@@ -66,6 +67,13 @@ cmake --build build/asan -j "$jobs"
     # not the same tests again on a scaled screen.
     ctest --test-dir build/asan --output-on-failure -j "$jobs" -L 'unit|gui|process' -LE scale
 )
+
+echo "== thread sanitizer (the help thread)"
+tsan="-fsanitize=thread -fno-omit-frame-pointer"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$launcher" \
+    -DZELMO_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$tsan" -DCMAKE_EXE_LINKER_FLAGS="$tsan" >/dev/null
+cmake --build build/tsan -j "$jobs" --target test_help_winhelp
+ctest --test-dir build/tsan --output-on-failure -L threads
 
 if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
     echo "== fuzzers (short run)"

@@ -10,23 +10,26 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,28 +83,30 @@ struct RecordingSettings {
 // A viewer of our own making on a local socket, on a thread of its own as a
 // real viewer is a process of its own: it answers each request after its
 // kind, or never, also while the test's thread waits in the program's end.
+// Plain sockets and a standard thread, so that ThreadSanitizer sees every
+// hand-over between it and the test.
 class FakeViewer {
 public:
     explicit FakeViewer(const QString& name, bool answers = true, bool acceptContents = true)
+        : answers_(answers), acceptContents_(acceptContents)
     {
-        thread_.start();
-        QMetaObject::invokeMethod(
-            &context_,
-            [=, this] {
-                server_ = new QLocalServer;
-                QObject::connect(server_, &QLocalServer::newConnection, [=, this] {
-                    while (QLocalSocket* socket = server_->nextPendingConnection())
-                        serve(socket, answers, acceptContents);
-                });
-                server_->listen(name);
-            },
-            Qt::BlockingQueuedConnection);
+        const QByteArray path = QFile::encodeName(zelmohelp::socketPath(name));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (::pipe2(stop_, O_CLOEXEC) != 0 || std::size_t(path.size()) >= sizeof address.sun_path) return;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listener_, 16) != 0)
+            return;
+        thread_ = std::thread([this] { serve(); });
     }
     ~FakeViewer()
     {
-        QMetaObject::invokeMethod(&context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
+        if (stop_[1] >= 0) (void)!::write(stop_[1], "x", 1);
+        if (thread_.joinable()) thread_.join();
+        for (const int fd : {listener_, stop_[0], stop_[1]})
+            if (fd >= 0) ::close(fd);
     }
     std::vector<unsigned> commands() const
     {
@@ -110,34 +115,47 @@ public:
     }
 
 private:
-    struct Context : QObject {
-        explicit Context(QThread* thread) { moveToThread(thread); }
-    };
-
-    void serve(QLocalSocket* socket, bool answers, bool acceptContents)
+    void serve()
     {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [=, this] {
-            QByteArray buffer = socket->property("r").toByteArray() + socket->readAll();
-            socket->setProperty("r", buffer);
-            if (!zelmohelp::requestComplete(buffer)) return;
+        std::vector<int> silent; // connections kept open, unanswered
+        for (;;) {
+            pollfd fds[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+            if (fds[1].revents) break;
+            if (!(fds[0].revents & POLLIN)) continue;
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            QByteArray buffer;
+            char chunk[512];
+            while (!zelmohelp::requestComplete(buffer)) {
+                const ssize_t n = ::read(client, chunk, sizeof chunk);
+                if (n <= 0) break;
+                buffer.append(chunk, n);
+            }
             const auto request = zelmohelp::decodeRequest(buffer);
             {
                 const std::lock_guard lock(mutex_);
                 commands_.push_back(request ? request->command : 0);
             }
-            if (!answers) return;
-            const bool ok = request && (request->command != zelmohelp::kContents || acceptContents);
-            socket->write(ok ? zelmohelp::kAnswerOk : zelmohelp::kAnswerFail);
-            socket->disconnectFromServer();
-        });
+            if (!answers_) {
+                silent.push_back(client);
+                continue;
+            }
+            const bool ok = request && (request->command != zelmohelp::kContents || acceptContents_);
+            const char* answer = ok ? zelmohelp::kAnswerOk : zelmohelp::kAnswerFail;
+            (void)!::write(client, answer, std::strlen(answer));
+            ::close(client);
+        }
+        for (const int fd : silent) ::close(fd);
     }
 
+    const bool answers_;
+    const bool acceptContents_;
+    int listener_ = -1;
+    int stop_[2] = {-1, -1};
     mutable std::mutex mutex_;
     std::vector<unsigned> commands_;
-    QThread thread_;
-    Context context_{&thread_};
-    QLocalServer* server_ = nullptr;
+    std::thread thread_;
 };
 
 // Sends the requests of a topic jump, then a context request, the way the
