@@ -26,6 +26,8 @@ import signal
 import sys
 import time
 
+from proc import stat_fields
+
 PR_SET_CHILD_SUBREAPER = 36
 
 
@@ -36,14 +38,8 @@ def children():
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
-        try:
-            with open(f"/proc/{entry}/stat", "rb") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        # The name in parentheses may hold spaces and parentheses itself.
-        fields = stat[stat.rfind(b")") + 2:].split()
-        if int(fields[1]) == me:
+        fields = stat_fields(entry)
+        if fields is not None and int(fields[1]) == me:
             found.append((int(entry), int(fields[2])))  # id and process group
     return found
 
@@ -172,13 +168,8 @@ def _all_pids():
 
 def _in_group(pid, group):
     """Whether a live (not zombie) process belongs to the group."""
-    try:
-        with open(f"/proc/{pid}/stat", "rb") as f:
-            stat = f.read()
-    except OSError:
-        return False
-    fields = stat[stat.rfind(b")") + 2:].split()
-    return fields[0] != b"Z" and int(fields[2]) == group
+    fields = stat_fields(pid)
+    return fields is not None and fields[0] != b"Z" and int(fields[2]) == group
 
 
 def _reap_except(keep):

@@ -22,15 +22,22 @@ import signal
 import sys
 
 
-def mark(pid):
-    """The start time of the process in clock ticks since boot, or None."""
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the name (state first), or None.
+
+    The name in parentheses may hold spaces and parentheses itself."""
     try:
         with open(f"/proc/{pid}/stat", "rb") as f:
             stat = f.read()
     except OSError:
         return None
-    fields = stat[stat.rfind(b")") + 2:].split()
-    if fields[0] in (b"Z", b"X"):
+    return stat[stat.rfind(b")") + 2:].split()
+
+
+def mark(pid):
+    """The start time of the process in clock ticks since boot, or None."""
+    fields = stat_fields(pid)
+    if fields is None or fields[0] in (b"Z", b"X"):
         return None
     return fields[19].decode()
 
