@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 namespace rtl {
 
@@ -174,8 +175,29 @@ int32_t Random(int32_t range)
     return static_cast<int32_t>(generator().below(static_cast<uint32_t>(range)));
 }
 
+bool ParseSeed(const std::string& text, uint64_t& seed)
+{
+    if (text.empty() || text.size() > 20) return false;
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        const auto digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    seed = value;
+    return true;
+}
+
 void Randomize()
 {
+    // Tests that drive the real program know its exercises in advance.
+    uint64_t seed = 0;
+    const char* fixed = std::getenv("ZELMO_RANDOM_SEED");
+    if (fixed && ParseSeed(fixed, seed)) {
+        generator().seed(seed);
+        return;
+    }
     const auto now = std::chrono::system_clock::now().time_since_epoch().count();
     generator().seed(static_cast<uint64_t>(now));
 }

@@ -41,8 +41,11 @@ int64_t Round(long double value);
 
 // Uniform integer from 0 to range-1 (0 when range is 0 or below).
 int32_t Random(int32_t range);
-// Seeds the generator once from the clock.
+// Seeds the generator once from the clock, or with the number in the
+// environment variable ZELMO_RANDOM_SEED where that holds one (for tests).
 void Randomize();
+// A seed as ZELMO_RANDOM_SEED gives it: decimal digits only, 0 to 2^64-1.
+bool ParseSeed(const std::string& text, uint64_t& seed);
 // Deterministic seeding, for tests and benchmarks.
 void RandSeed(uint64_t seed);
 

@@ -1,8 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Zelmo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Text-to-integer conversion and rounding, as the dialogs use them.
+// Text-to-integer conversion and rounding, as the dialogs use them; the
+// seed a test gives the program from outside.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
 
 #include "platform/rtl.h"
 
@@ -78,6 +82,63 @@ TEST(Round, HalvesGoToTheEvenNeighbour)
     EXPECT_EQ(rtl::Round(-2.5L), -2);
     EXPECT_EQ(rtl::Round(2.4999L), 2);
     EXPECT_EQ(rtl::Round(-2.6L), -3);
+}
+
+std::vector<int32_t> draws()
+{
+    std::vector<int32_t> out;
+    for (int i = 0; i < 8; ++i) out.push_back(rtl::Random(1000000));
+    return out;
+}
+
+void setSeedVariable(const char* value)
+{
+#ifdef _WIN32
+    _putenv_s("ZELMO_RANDOM_SEED", value ? value : "");
+#else
+    if (value)
+        setenv("ZELMO_RANDOM_SEED", value, 1);
+    else
+        unsetenv("ZELMO_RANDOM_SEED");
+#endif
+}
+
+// The desktop test knows the real program's exercises from the seed it
+// hands it: Randomize must then seed exactly as RandSeed does.
+TEST(Randomize, SeedsWithTheNumberInZelmoRandomSeed)
+{
+    struct Case {
+        const char* text;
+        uint64_t seed;
+    };
+    const Case cases[] = {{"37", 37}, {"0", 0}, {"007", 7}, {"18446744073709551615", UINT64_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        rtl::RandSeed(c.seed);
+        const auto expected = draws();
+        setSeedVariable(c.text);
+        rtl::Randomize();
+        EXPECT_EQ(draws(), expected);
+    }
+    setSeedVariable(nullptr);
+}
+
+TEST(Randomize, AnythingButANumberLeavesTheClock)
+{
+    for (const char* text : {"", "-1", "+5", " 37", "37 ", "12a", "0x25", "18446744073709551616",
+                             "99999999999999999999"}) {
+        SCOPED_TRACE(text);
+        uint64_t seed = 4711;
+        EXPECT_FALSE(rtl::ParseSeed(text, seed));
+        EXPECT_EQ(seed, 4711u);
+        // Seeded by the clock, two starts draw differently.
+        setSeedVariable(text);
+        rtl::Randomize();
+        const auto first = draws();
+        rtl::Randomize();
+        EXPECT_NE(draws(), first);
+    }
+    setSeedVariable(nullptr);
 }
 
 } // namespace
