@@ -333,7 +333,7 @@ void TForm::keyPressEvent(QKeyEvent* e)
 {
     // F1 reaches the window when the focused control does not use it.
     if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
-        if (!e->isAutoRepeat()) Application.Guard([this] { helpKey(); });
+        if (!repeatsHeldKey(e)) Application.Guard([this] { helpKey(); });
         e->accept();
         return;
     }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -276,43 +277,111 @@ void TLabel::changeEvent(QEvent* e)
 // ---- TButton
 
 namespace {
-// Whether the key being handled repeats a held key. A shortcut event does
-// not say so; the key event offered before it to the focused control does,
-// and a release that is no repeat ends the key.
-class KeyRepeatWatch : public QObject {
+// Keys held down, as the keyboard reports them to the program's windows.
+//
+// X repeats a held key as a release and a press with one time stamp. Qt flags
+// the two as a repeat only when the press is already queued behind the
+// release as it handles that; on a busy machine it often is not, and the pair
+// arrives as a key let go and pressed again. A release followed by a press of
+// the same key at the same time is one repeat, whatever the flag says.
+//
+// A key that went down in one window presses nothing in another until it has
+// come up: a held access key opens a window at once, and its repeats reach
+// that window, where a button may have the same access key. The press, its
+// shortcut and its key events are held back there.
+class HeldKeys : public QObject {
 public:
+    // The press being handled repeats a held key.
     bool repeating = false;
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
-        switch (e->type()) {
-        case QEvent::ShortcutOverride:
-        case QEvent::KeyPress:
-            repeating = static_cast<QKeyEvent*>(e)->isAutoRepeat();
-            break;
-        case QEvent::KeyRelease:
-            if (!static_cast<QKeyEvent*>(e)->isAutoRepeat()) repeating = false;
-            break;
-        default:
-            break;
+        const QEvent::Type type = e->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+        // A window hands its key events on to its focused control, where
+        // they are seen.
+        if (!watched->isWidgetType()) return false;
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        auto* ke = static_cast<QKeyEvent*>(e);
+        Key& key = keys_[id(ke)];
+        const ulong time = ke->timestamp();
+        if (type == QEvent::KeyRelease) {
+            if (!ke->isAutoRepeat()) {
+                key.down = false;
+                key.releasedAt = time;
+                repeating = false;
+            }
+            return false;
         }
-        return false;
+        // The same press again, offered to the next receiver in its window.
+        const bool seen = key.down && time == key.pressedAt && window == key.reached;
+        if (!seen) {
+            // Only the window system's own events are paired: keys made up
+            // by a program come one after another within the same
+            // millisecond, and have no scan code.
+            const bool paired = !key.down && ke->nativeScanCode() != 0 && time == key.releasedAt;
+            if (paired) {
+                key.repeat = true;
+            } else if (ke->isAutoRepeat()) {
+                // Held since before any of our windows saw it go down.
+                if (!key.down) key.window = nullptr;
+                key.repeat = true;
+            } else {
+                key.window = window;
+                key.repeat = false;
+            }
+            key.down = true;
+            key.pressedAt = time;
+            key.reached = window;
+        }
+        repeating = key.repeat;
+        if (key.window == window) return false;
+        // No shortcut for it, and no key event either.
+        if (type == QEvent::ShortcutOverride) e->accept();
+        return true;
     }
+
+private:
+    struct Key {
+        QPointer<const QWidget> window; // where it went down; none where that was not seen
+        QPointer<const QWidget> reached; // where its last press went
+        ulong pressedAt = 0;
+        ulong releasedAt = 0;
+        bool down = false;
+        bool repeat = false;
+    };
+
+    static quint64 id(const QKeyEvent* e)
+    {
+        // The key on the keyboard where the window system names it, which
+        // stays one key whatever the modifiers make of it.
+        if (e->nativeScanCode() != 0) return e->nativeScanCode();
+        return (quint64(1) << 32) | quint32(e->key());
+    }
+
+    QHash<quint64, Key> keys_;
 };
 
-KeyRepeatWatch* keyRepeatWatch()
+HeldKeys* heldKeys()
 {
     // One per application object, which owns it.
-    static QPointer<KeyRepeatWatch> watch;
+    static QPointer<HeldKeys> watch;
     if (!watch && QCoreApplication::instance()) {
-        watch = new KeyRepeatWatch;
+        watch = new HeldKeys;
         watch->setParent(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(watch);
     }
     return watch;
 }
 } // namespace
+
+bool repeatsHeldKey(const QKeyEvent* e)
+{
+    if (e->isAutoRepeat()) return true;
+    const HeldKeys* watch = heldKeys();
+    return watch && watch->repeating;
+}
 
 TButton::TButton(QWidget* parent, int left, int top, int width, int height, const QFont& font,
                  const std::string& caption)
@@ -323,7 +392,7 @@ TButton::TButton(QWidget* parent, int left, int top, int width, int height, cons
     setText(toQ(caption));
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
-    keyRepeatWatch();
+    heldKeys();
     connect(this, &QPushButton::clicked, this, [this] {
         if (OnClick) Application.Guard(OnClick);
     });
@@ -343,7 +412,7 @@ bool TButton::event(QEvent* e)
     if (e->type() == QEvent::Shortcut) {
         // A held access key presses its button once: a repeat would press a
         // button with the same key in the window the first press opened.
-        if (const KeyRepeatWatch* watch = keyRepeatWatch(); watch && watch->repeating) return true;
+        if (const HeldKeys* watch = heldKeys(); watch && watch->repeating) return true;
         const auto* se = static_cast<QShortcutEvent*>(e);
         if (!se->isAmbiguous() && se->key() == QKeySequence::mnemonic(text())) {
             click();
@@ -356,7 +425,7 @@ bool TButton::event(QEvent* e)
 void TButton::keyPressEvent(QKeyEvent* e)
 {
     // A focused button is pressed by Enter as well as by the space bar.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !repeatsHeldKey(e)) {
         click();
         return;
     }
@@ -386,7 +455,7 @@ protected:
     // puts the focus here before the key comes up.
     void keyPressEvent(QKeyEvent* e) override
     {
-        if (!e->isAutoRepeat()) pressed_.insert(e->key());
+        if (!repeatsHeldKey(e)) pressed_.insert(e->key());
         QLineEdit::keyPressEvent(e);
     }
 

@@ -64,6 +64,10 @@ int helpContext(const QWidget* w);
 int keyCode(int qtKey);
 TShiftState shiftState(Qt::KeyboardModifiers mods);
 
+// Whether a key press, while it is being handled, repeats a held key: also
+// where the window system did not flag it as a repeat.
+bool repeatsHeldKey(const QKeyEvent* e);
+
 // Common geometry accessors, in the parent's client coordinates.
 template <typename Base>
 class TControl : public Base {

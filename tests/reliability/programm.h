@@ -138,17 +138,35 @@ using drive::later;
 
 // ---- input as the window system delivers it
 
+// The time stamp of the next key event: one of its own, or that of the one
+// before.
+inline ulong keyTime(bool same = false)
+{
+    static ulong timestamp = 0;
+    if (!same || timestamp == 0) ++timestamp;
+    return timestamp;
+}
+
 // One key press or release to the widget that has the keyboard focus;
 // a press first goes through the shortcut map, where access keys live.
 // A held key repeats: the window system sends a release and a press marked
-// as auto-repeated for every repeat.
+// as auto-repeated for every repeat. A scan code makes it an event of the
+// window system, whose press offers the focused control its shortcut
+// override with that code before the shortcut map is tried.
 inline void key(QWidget* w, bool press, int code, Qt::KeyboardModifiers mods = Qt::NoModifier,
-                const QString& text = QString(), bool repeat = false)
+                const QString& text = QString(), bool repeat = false, ulong timestamp = 0, quint32 scanCode = 0)
 {
-    static ulong timestamp = 0;
-    ++timestamp;
+    if (timestamp == 0) timestamp = keyTime();
+    QPointer<QWidget> guard(w);
+    if (press && scanCode != 0) {
+        QKeyEvent override(QEvent::ShortcutOverride, code, mods, scanCode, 0, 0, text, repeat);
+        override.setTimestamp(timestamp);
+        qApp->notify(w, &override);
+        if (override.isAccepted() || !guard) return;
+    }
     if (press && qt_sendShortcutOverrideEvent(w, timestamp, code, mods, text, repeat)) return;
-    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, code, mods, text, repeat);
+    if (!guard) return;
+    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, code, mods, scanCode, 0, 0, text, repeat);
     e.setTimestamp(timestamp);
     QSpontaneKeyEvent::setSpontaneous(&e);
     qApp->notify(w, &e);
@@ -162,13 +180,28 @@ inline void keyClick(QWidget* w, int code, Qt::KeyboardModifiers mods = Qt::NoMo
     if (guard) key(w, false, code, mods, text);
 }
 
+// How the window system reports the repeats of a held key.
+enum class Repeats {
+    // A release and a press, both marked as auto-repeated.
+    flagged,
+    // The same pair unmarked, at one time stamp: X's repeat, where Qt did not
+    // find the press queued behind the release yet (on a busy machine). The
+    // events carry a scan code, as the window system's do.
+    unflagged,
+};
+
 // A key held down for some repeats, each event sent to whatever has the
 // focus by then, one per turn of the event loop: a press may open a modal
-// window, in whose loop the rest then arrives. done is set after the release.
-inline void hold(int code, Qt::KeyboardModifiers mods, const QString& text, int repeats, bool& done)
+// window, in whose loop the rest then arrives. An event finds no focus while
+// a window is on its way; the window system sends the two events of one
+// repeat to one place, so a press goes only where its release went. done is
+// set after the release.
+inline void hold(int code, Qt::KeyboardModifiers mods, const QString& text, int repeats, bool& done,
+                 Repeats how = Repeats::flagged)
 {
     done = false;
     auto step = std::make_shared<std::function<void(int)>>();
+    auto released = std::make_shared<QPointer<QWidget>>();
     *step = [=, &done, weak = std::weak_ptr<std::function<void(int)>>(step)](int n) {
         const int events = 2 * repeats + 2;
         // The next event is queued first: this one may open a modal window
@@ -176,10 +209,13 @@ inline void hold(int code, Qt::KeyboardModifiers mods, const QString& text, int 
         if (n + 1 < events) {
             if (auto next = weak.lock()) later([next, n] { (*next)(n + 1); });
         }
-        if (QWidget* w = QApplication::focusWidget()) {
-            const bool press = n == 0 || (n < events - 1 && n % 2 == 0);
-            key(w, press, code, mods, text, n > 0 && n < events - 1);
-        }
+        const bool press = n == 0 || (n < events - 1 && n % 2 == 0);
+        const bool repeat = n > 0 && n < events - 1;
+        const bool unflagged = how == Repeats::unflagged;
+        const ulong at = keyTime(repeat && press && unflagged);
+        QWidget* w = repeat && press ? released->data() : QApplication::focusWidget();
+        if (repeat && !press) *released = w;
+        if (w) key(w, press, code, mods, text, repeat && !unflagged, at, unflagged ? 0x100 : 0);
         if (n + 1 == events) done = true;
     };
     later([step] { (*step)(0); });

@@ -3,7 +3,8 @@
 
 // Keys as a keyboard sends them, to whatever has the focus: Enter on a
 // focused button and where its release lands, and keys held down until
-// they repeat. Every key does its one thing once.
+// they repeat, with the repeats marked as such or, as X's come on a busy
+// machine, unmarked. Every key does its one thing once.
 #include <QtTest>
 
 #include "programm.h"
@@ -37,6 +38,20 @@ class KeysTest : public QObject {
     Q_OBJECT
 
     probe::Recorder rec;
+
+    // The two ways the repeats of a held key arrive.
+    static void repeats_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("repeats marked") << int(probe::Repeats::flagged);
+        QTest::newRow("repeats unmarked") << int(probe::Repeats::unflagged);
+    }
+
+    static probe::Repeats repeats()
+    {
+        QFETCH(int, how);
+        return probe::Repeats(how);
+    }
 
     // The exercise window of the addition drill, with one right answer checked.
     static void inCheckedExercise(const std::function<void()>& body)
@@ -121,14 +136,17 @@ private slots:
 
     // Enter held in an answer field: the press repeats, the release comes
     // once, and the answer is checked once.
+    void heldEnterInAnswerField_data() { repeats_data(); }
+
     void heldEnterInAnswerField()
     {
+        const probe::Repeats how = repeats();
         inCheckedExercise([&] {
             probe::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return, Qt::NoModifier, "\r");
             QVERIFY(Unit5::wartet_auf_ergebnis);
             probe::type(Form5->Edit1->lineEdit(), "x");
             bool done = false;
-            probe::hold(Qt::Key_Return, Qt::NoModifier, "\r", 12, done);
+            probe::hold(Qt::Key_Return, Qt::NoModifier, "\r", 12, done, how);
             QTRY_VERIFY(done);
             QVERIFY(!Unit5::wartet_auf_ergebnis);
             QCOMPARE(Form5->Label1->text(), QString("FALSCH"));
@@ -137,11 +155,13 @@ private slots:
     }
 
     // F1 held: one help request, not one per repeat.
+    void heldF1_data() { repeats_data(); }
+
     void heldF1()
     {
         Form1->Button4->setFocus();
         bool done = false;
-        probe::hold(Qt::Key_F1, Qt::NoModifier, QString(), 12, done);
+        probe::hold(Qt::Key_F1, Qt::NoModifier, QString(), 12, done, repeats());
         QTRY_VERIFY(done);
         QCOMPARE(rec.help.size(), size_t(1));
         QCOMPARE(rec.help[0].command, unsigned(rtl::HELP_CONTEXT));
@@ -150,13 +170,16 @@ private slots:
 
     // An access key held: its button is pressed once. Alt+A opens the
     // options dialog from the main menu; inside it, it is "&Abbrechen",
-    // which a repeat would press.
+    // which a repeat would press. The dialog stays open.
+    void heldAccessKey_data() { repeats_data(); }
+
     void heldAccessKey()
     {
+        const probe::Repeats how = repeats();
         ShowCounter shows(Form3);
         Form1->Button3->setFocus();
         bool done = false;
-        drive::inModal([&] { probe::hold(Qt::Key_A, Qt::AltModifier, "a", 12, done); QTRY_VERIFY(done); },
+        drive::inModal([&] { probe::hold(Qt::Key_A, Qt::AltModifier, "a", 12, done, how); QTRY_VERIFY(done); },
                        Form3, [] { Form3->Button2->click(); },
                        [&] {
                            QTRY_VERIFY(done);
