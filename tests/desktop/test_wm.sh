@@ -523,6 +523,65 @@ start_with_panel() {
     wait_for "the main menu" shown "$main_title"
 }
 
+# Alt+A held down in the main menu opens the addition options dialog once,
+# and the dialog stays: its "&Abbrechen" has the same access key, and the
+# key's repeats reach it. X repeats a held key as a release and a press; on a
+# busy machine Qt often does not mark them as a repeat. Spies on the X
+# server's side log the main menu being mapped again and count the repeats
+# the dialog's window is sent: the key comes up only once the dialog has
+# been sent some, however long that takes on this machine.
+add_options_title="Optionen zur Übung von Addition und Subtraktion"
+spy_on() { # window id, log, event masks...
+    local id=$1 log=$2 mask
+    shift 2
+    local args=()
+    for mask; do args+=(-event "$mask"); done
+    stdbuf -oL xev -id "$id" "${args[@]}" >"$log" 2>/dev/null &
+    spy=$!
+    pids+=($spy)
+}
+# Lines xev wrote for the key a: two for each repeat, a release and a press.
+a_events() { grep -c 'keysym 0x61, a)' "$tmp/dialog-keys.log" || true; }
+repeats_sent() { [ "$(a_events)" -ge 6 ]; }
+main_maps() { grep -c '^MapNotify' "$tmp/main-map.log" || true; }
+held_access_key() {
+    local main main_spy dialog_spy
+    main=$(win "$main_title")
+    spy_on "$main" "$tmp/main-map.log" structure property
+    main_spy=$spy
+    # The spy is listening once it sees a property of the window change; the
+    # property is set until it does.
+    spy_ready() {
+        xprop -id "$main" -f ZELMO_SPY 8s -set ZELMO_SPY ready && grep -q ZELMO_SPY "$tmp/main-map.log"
+    }
+    wait_for "the spy on the main menu" spy_ready
+    xdotool keydown alt+a
+    wait_for "the options dialog opened by the held Alt+A" shown "$add_options_title"
+    spy_on "$(win "$add_options_title")" "$tmp/dialog-keys.log" keyboard
+    dialog_spy=$spy
+    # Without the fault the dialog takes the repeats and stays; with it the
+    # dialog may be gone, and the main menu back, before they are counted.
+    repeats_or_flash() { repeats_sent || [ "$(main_maps)" -gt 0 ]; }
+    poll repeats_or_flash || true
+    xdotool keyup alt+a
+    [ "$(main_maps)" -eq 0 ] || fail "the held Alt+A brought the main menu back $(main_maps) times"
+    repeats_sent || fail "the options dialog was sent no repeats of the held Alt+A ($(a_events) events)"
+    shown "$add_options_title" && active_is "$add_options_title" ||
+        fail "the options dialog did not stay open and active after the held Alt+A"
+    gone "$main_title" || fail "the main menu came back after the held Alt+A"
+    log "  Alt+A held for $(($(a_events) / 2)) repeats: one options dialog, which stayed"
+    # A quick Alt+A then cancels it; the main menu comes back once, which
+    # also shows that no repeat left over closed the dialog before.
+    xdotool key alt+a
+    wait_for "the options dialog closed" gone "$add_options_title"
+    expect_window "$main_title" 0 100
+    mapped_again() { [ "$(main_maps)" -ge 1 ]; }
+    wait_for "the main menu's map in the spy's log" mapped_again
+    [ "$(main_maps)" -eq 1 ] || fail "the main menu was mapped $(main_maps) times, expected once"
+    stop_one "$dialog_spy"
+    stop_one "$main_spy"
+}
+
 road() { # keyboard|mouse
     local how=$1 zelmo w1 w2
     start_with_panel
@@ -610,6 +669,9 @@ road() { # keyboard|mouse
     if [ $how = keyboard ]; then xdotool key Tab space; else click "$factor_title" 45 76; fi
     wait_for "the factorisation window closed" gone "$factor_title"
     expect_window "$main_title" 0 100
+    # Held keys are X's own repeats on the Xvfb display, with no compositor
+    # in between; one window manager is enough.
+    if [ $how = keyboard ] && [ $wm = openbox ]; then held_access_key; fi
 
     if [ $how = keyboard ]; then xdotool key alt+e; else click "$main_title" 68 142; fi
     ended $zelmo
