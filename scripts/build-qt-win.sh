@@ -38,6 +38,11 @@ if [ "${1:-}" = --print-prefix ]; then
     echo "$prefix"
     exit 0
 fi
+# One build at a time: a second caller waits for the first and then finds
+# Qt ready.
+mkdir -p "$cache"
+exec 9>"$cache/qt-win.lock"
+flock 9
 if [ -f "$prefix/.complete" ]; then
     echo "Qt for Windows is ready: $prefix"
     echo "$prefix"
