@@ -5,75 +5,61 @@
 # desktop, so that Windows places the windows and draws their frames. Judged
 # by what Windows reports (zelmo_wininfo: titles, outer and client places)
 # and by the screen itself, which the pupil reads: the exercise and the
-# score by OCR, the verdict by its colour. The road: main menu with the
-# panel, options, one exercise answered wrong and one right, the
-# factorisation window, F1 opening the help viewer, "&Ende".
+# score by OCR, the verdict by its colour. The generator is seeded, so the
+# test knows each exercise and its result in advance (zelmo_drills). The
+# road: main menu with the panel, options, one exercise answered wrong, one
+# right and one right with a negative result, the factorisation window, F1
+# opening the help viewer, "&Ende".
 #
-# Usage: test_desktop.sh BIN_DIR WORK_DIR WININFO.exe
+# Usage: test_desktop.sh BIN_DIR WORK_DIR WININFO.exe DRILLS.exe WINE_PREFIX
 # Screenshots go to ZELMO_SHOT_DIR, else WORK_DIR/shots.
 set -euo pipefail
 bin=$1
 work=$2
 wininfo=$3
+drills=$4
+template=$5
 here=$(cd "$(dirname "$0")" && pwd)
+harness_name=wine
+. "$here/../harness/lib.sh"
 deadline=${ZELMO_TEST_DEADLINE:-60}
 shots=${ZELMO_SHOT_DIR:-$work/shots}
 mkdir -p "$work" "$shots"
 
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-tmp=$(mktemp -d)
-pids=()
-stop_all() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        for _ in $(seq 50); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "${pids[i]}" 2>/dev/null || true
-    done
-    # Wine's own server of this prefix, and the processes it still runs.
-    [ -n "${DISPLAY:-}" ] && timeout 20 wineserver -k 2>/dev/null || true
-    rm -rf "$tmp"
+# Wine's own server of this prefix, and the processes it still runs; it
+# names the prefix, not a process.
+after_stop() { [ ! -d "$WINEPREFIX" ] || timeout 20 wineserver -k 2>/dev/null || true; }
+on_fail() {
+    [ -n "${DISPLAY:-}" ] && import -window root "$shots/fail.png" 2>/dev/null
+    echo "windows:" >&2
+    windows >&2
 }
-trap stop_all EXIT
 # A step that ends the test without its own message still says where.
 trap 'echo "[wine] FAIL: ended at line $LINENO" >&2' ERR
-forget() {
-    local keep=() p
-    for p in "${pids[@]}"; do [ "$p" = "$1" ] || keep+=("$p"); done
-    pids=("${keep[@]}")
-}
-log() { echo "[wine] $*"; }
-fail() {
-    echo "[wine] FAIL: $*" >&2
-    [ -n "${DISPLAY:-}" ] && import -window root "$shots/fail.png" 2>/dev/null || true
-    echo "windows:" >&2
-    windows >&2 || true
-    exit 1
-}
-wait_for() {
-    local what=$1 end=$((SECONDS + deadline))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $end ] || fail "timed out waiting for $what"
-        sleep 0.2
-    done
-}
 
-# A private X display; Xvfb tells its number once it listens.
-Xvfb -displayfd 8 -noreset -screen 0 1024x768x24 -nolisten tcp 8>"$tmp/display" 2>/dev/null &
-pids+=($!)
-wait_for "Xvfb" test -s "$tmp/display"
-export DISPLAY=:$(head -n 1 "$tmp/display")
+start_xvfb 1024x768x24
 
-# The prefix is made once and kept in the test's folder; every program of it
-# runs in one virtual desktop of the screen's size.
+# A copy of the build tree's prefix as it was made (by the test win.prefix
+# or whichever Wine program ran first), kept in the test's folder. That one
+# has no display driver; here every program of the prefix runs in one
+# virtual desktop of the screen's size.
 if [ ! -f "$WINEPREFIX/.zelmo-ready" ]; then
-    rm -rf "$WINEPREFIX"
-    log "making the Wine prefix"
-    wineboot --init >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    [ -f "$template/.zelmo-ready" ] || fail "no Wine prefix in $template (tests/win/wine-run.sh makes it)"
+    rm -rf "$WINEPREFIX" "$WINEPREFIX.part"
+    log "copying the Wine prefix"
+    # Ready only once whole and set up: a copy cut short is not taken for one.
+    cp -a "$template" "$WINEPREFIX.part"
+    rm "$WINEPREFIX.part/.zelmo-ready"
+    mv "$WINEPREFIX.part" "$WINEPREFIX"
+    # One start of Wine for all settings: each takes seconds.
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Drivers]' '"Graphics"=-' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Explorer]' '"Desktop"="Default"' '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' '"Default"="1024x768"' >"$tmp/desktop.reg"
+    wine reg import "Z:${tmp//\//\\}\\desktop.reg" >/dev/null 2>&1 || fail "the registry settings were refused"
+    # Written to disk when Wine's server ends, for the next run.
     timeout 120 wineserver -w
     touch "$WINEPREFIX/.zelmo-ready"
 fi
@@ -144,10 +130,25 @@ options_title="Optionen zur Übung von gemischten Aufgaben"
 exercise_title="Übung von gemischten Aufgaben"
 factor_title="Zerlegung in Primfaktoren"
 
-log "starting zelmo.exe"
-wine "$bin/zelmo.exe" >"$tmp/zelmo.out" 2>&1 &
+# The exercises the program will draw, known from its seed: the first is
+# answered wrong, the second right, the third, whose result is negative,
+# right with its sign. Another seed is needed when the third is not
+# negative (zelmo_drills lists any seed's).
+seed=37
+wine "$drills" "$seed" mixed 2 10 3 2>/dev/null | tr -d '\r' >"$tmp/drills" || fail "zelmo_drills failed"
+exercise=() numerator=() denominator=()
+while IFS=$'\t' read -r e n d; do
+    exercise+=("$e") numerator+=("$n") denominator+=("$d")
+done <"$tmp/drills"
+[ ${#exercise[@]} -eq 3 ] || fail "zelmo_drills listed ${#exercise[@]} exercises, not 3: $(cat "$tmp/drills")"
+[ "${numerator[0]}/${denominator[0]}" != 9999/1 ] || fail "the first exercise's result is 9999"
+[ "${numerator[1]}" -gt 0 ] || fail "seed $seed: the second exercise's result is not positive"
+[ "${numerator[2]}" -lt 0 ] || fail "seed $seed: the third exercise's result is not negative; choose another seed"
+
+log "starting zelmo.exe, its generator seeded with $seed"
+ZELMO_RANDOM_SEED=$seed wine "$bin/zelmo.exe" >"$tmp/zelmo.out" 2>&1 &
 zelmo=$!
-pids+=($zelmo)
+note $zelmo
 wait_for "the main menu" shown "$main_title"
 wait_for "the panel" shown "$panel_title"
 wait_for "'$main_title' at (0,100), is at ($(field "$main_title" 2-3 | tr '\t' ,))" corner_is "$main_title" 0 100
@@ -174,7 +175,17 @@ expect_window "$exercise_title" 112 193
 wait_for "the panel above the exercise window" above "$panel_title" "$exercise_title"
 shot uebung
 
+# What OCR reads of the exercise, beside what was drawn: for the log only,
+# the verdicts judge.
+shown_exercise() {
+    local c
+    c=($(client "$exercise_title"))
+    shot aufgabe
+    python3 "$here/screen.py" answer "$shots/aufgabe.png" "${c[0]}" "${c[1]}" 2>&1 >/dev/null | tail -n 1 || true
+}
+
 # Wrong: no two fractions with denominators up to 10 give 9999.
+log "exercise 1: ${exercise[0]} = ${numerator[0]}/${denominator[0]}; OCR reads $(shown_exercise)"
 type_text 9999
 keys Tab
 type_text 1
@@ -186,36 +197,27 @@ keys Return
 wait_for "the next exercise" test "$(verdict)" = none
 shot uebung2
 
-# Right: the pupil reads the exercise and works it out. The exercise's
-# small digits are read by OCR, which now and then takes one for another:
-# a FALSCH then means a misreading as much as a wrong check, so a few
-# exercises are tried; a check that never says RICHTIG fails all of them.
-checked=1
-right=0
-for try in 1 2 3 4 5 6; do
-    c=($(client "$exercise_title"))
-    shot aufgabe
-    read -r numerator denominator < <(python3 "$here/screen.py" answer "$shots/aufgabe.png" "${c[0]}" "${c[1]}") ||
-        { numerator=9999 denominator=1; }
-    log "answering $numerator/$denominator"
-    type_text "$numerator"
-    keys Tab
-    type_text "$denominator"
-    keys Return
-    checked=$((checked + 1))
-    wait_for "a verdict" test "$(verdict)" != none
-    if [ "$(verdict)" = green ]; then
-        right=1
-        break
-    fi
-    log "FALSCH: the exercise was misread (try $try)"
-    keys Return
-    wait_for "the next exercise" test "$(verdict)" = none
-done
-[ $right = 1 ] || fail "no exercise was judged RICHTIG"
-percent=$(python3 -c "print(round(100 / $checked))")
-wait_for "the score 1 von $checked gleich $percent%" score_is 1 "$checked" "$percent"
+# Right, as the pupil works it out.
+log "exercise 2: ${exercise[1]} = ${numerator[1]}/${denominator[1]}; OCR reads $(shown_exercise)"
+type_text "${numerator[1]}"
+keys Tab
+type_text "${denominator[1]}"
+keys Return
+wait_for "the verdict RICHTIG in green for ${exercise[1]} = ${numerator[1]}/${denominator[1]}" test "$(verdict)" = green
+wait_for "the score 1 von 2 gleich 50%" score_is 1 2 50
 shot richtig
+keys Return
+wait_for "the next exercise" test "$(verdict)" = none
+
+# Right and negative: the minus sign typed in the numerator's field.
+log "exercise 3: ${exercise[2]} = ${numerator[2]}/${denominator[2]}; OCR reads $(shown_exercise)"
+type_text "${numerator[2]}"
+keys Tab
+type_text "${denominator[2]}"
+keys Return
+wait_for "the verdict RICHTIG in green for ${exercise[2]} = ${numerator[2]}/${denominator[2]}" test "$(verdict)" = green
+wait_for "the score 2 von 3 gleich 67%" score_is 2 3 67
+shot negativ
 
 keys alt+a
 wait_for "the exercise window closed" gone "$exercise_title"
@@ -248,11 +250,10 @@ shot hilfe
 xdotool mousemove 60 108 click 1
 wait_for "the main menu active" active_is "$main_title"
 keys alt+e
+ended_within "$deadline" $zelmo || fail "the program did not end on Ende"
 status=0
-for _ in $(seq $((deadline * 10))); do kill -0 $zelmo 2>/dev/null || break; sleep 0.1; done
-kill -0 $zelmo 2>/dev/null && fail "the program did not end on Ende"
 wait $zelmo || status=$?
-forget $zelmo
+unset "marks[$zelmo]"
 [ $status -eq 0 ] || fail "the program ended with status $status"
 help_gone() { ! help_shown; }
 wait_for "the help viewer to quit" help_gone

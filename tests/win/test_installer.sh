@@ -7,28 +7,17 @@
 # to end, and uninstalls: afterwards nothing of Zelmo is left, neither files
 # nor the Start-menu entry nor registry keys.
 #
-# Usage: test_installer.sh BUILD_DIR DIST_DIR VERSION WORK_DIR WININFO.exe
+# Usage: test_installer.sh BUILD_DIR DIST_DIR VERSION WORK_DIR WININFO.exe WINE_PREFIX
 set -euo pipefail
 build=$1
 dist=$2
 version=$3
 work=$4
 wininfo=$5
+template=$6
+harness_name=installer
+. "$(dirname "$0")/../harness/lib.sh"
 deadline=${ZELMO_TEST_DEADLINE:-60}
-
-log() { echo "[installer] $*"; }
-fail() {
-    echo "[installer] FAIL: $*" >&2
-    exit 1
-}
-wait_for() {
-    local what=$1 end=$((SECONDS + deadline))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $end ] || fail "timed out waiting for $what"
-        sleep 0.2
-    done
-}
 
 cmake --build "$build" --target windows-dist >/dev/null
 setup=$dist/Zelmo-$version-setup.exe
@@ -68,15 +57,22 @@ mkdir -p "$work"
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
+# A copy of the build tree's prefix as it was made (by the test win.prefix
+# or whichever Wine program ran first; Wine's null display driver), kept in
+# the test's folder.
 if [ ! -f "$WINEPREFIX/.zelmo-ready" ]; then
-    rm -rf "$WINEPREFIX"
-    log "making the Wine prefix"
-    wineboot --init >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-    timeout 120 wineserver -w
+    [ -f "$template/.zelmo-ready" ] || fail "no Wine prefix in $template (tests/win/wine-run.sh makes it)"
+    rm -rf "$WINEPREFIX" "$WINEPREFIX.part"
+    log "copying the Wine prefix"
+    # Ready only once whole: a copy cut short is not taken for one.
+    cp -a "$template" "$WINEPREFIX.part"
+    rm "$WINEPREFIX.part/.zelmo-ready"
+    mv "$WINEPREFIX.part" "$WINEPREFIX"
     touch "$WINEPREFIX/.zelmo-ready"
 fi
-trap 'timeout 20 wineserver -k 2>/dev/null || true' EXIT
+# Wine's own server of this prefix, and the processes it still runs; it
+# names the prefix, not a process.
+after_stop() { timeout 20 wineserver -k 2>/dev/null || true; }
 
 drive=$WINEPREFIX/drive_c
 key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Zelmo'
@@ -91,16 +87,15 @@ start_and_end() { # folder
     unix=$(winepath -u "$exe" 2>/dev/null)
     WINEQT_QPA_PLATFORM=offscreen wine "$unix" adfree >/dev/null 2>&1 &
     program=$!
+    note $program
     end_window() { pid=$(wine "$wininfo" --class ZelmoEndRequests 2>/dev/null | tr -d '\r' | head -n 1); [ -n "$pid" ]; }
     wait_for "the installed program to start" end_window
-    kill -0 $program 2>/dev/null || fail "the installed program ended by itself"
+    alive $program || fail "the installed program ended by itself"
     wine taskkill /PID "$pid" >/dev/null 2>&1 || fail "taskkill refused"
-    for _ in $(seq $((deadline * 10))); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $program 2>/dev/null; then
-        kill $program
-        fail "the installed program did not end when asked"
-    fi
+    # Left running, the harness stops it at the end.
+    ended_within "$deadline" $program || fail "the installed program did not end when asked"
     wait $program || status=$?
+    unset "marks[$program]"
     [ $status -eq 0 ] || fail "the installed program ended with status $status"
 }
 

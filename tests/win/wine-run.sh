@@ -6,6 +6,9 @@
 # The Wine prefix lives in the given folder of the build tree and is made
 # once, by the first caller, while the others wait. Headless: Wine's null
 # display driver, no dialogs, no desktop entries in the user's home.
+# Beside it, PREFIX-template, a copy as it was made, before any program ran
+# in it: the desktop and installer tests start from copies of that instead
+# of making prefixes of their own (a copy takes seconds, wineboot dozens).
 #
 # Usage: wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
 #        wine-run.sh PREFIX --init       (only makes the prefix)
@@ -16,12 +19,13 @@ shift
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 fonts=$prefix-fonts
+template=$prefix-template
 
 mkdir -p "$(dirname "$prefix")"
 {
     flock 9
-    if [ ! -f "$prefix/.zelmo-ready" ]; then
-        rm -rf "$prefix" "$fonts"
+    if [ ! -f "$prefix/.zelmo-ready" ] || [ ! -f "$template/.zelmo-ready" ]; then
+        rm -rf "$prefix" "$fonts" "$template"
         wineboot --init >/dev/null 2>&1
         # Windows without a screen: the tests draw offscreen, and windows
         # that only take messages need no display.
@@ -33,7 +37,8 @@ mkdir -p "$(dirname "$prefix")"
             /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf; do
             [ -e "$f" ] && ln -sf "$f" "$fonts/"
         done
-        touch "$prefix/.zelmo-ready"
+        cp -a "$prefix" "$template"
+        touch "$template/.zelmo-ready" "$prefix/.zelmo-ready"
     fi
 } 9>"$prefix.lock"
 [ "${1:-}" = --init ] && exit 0
