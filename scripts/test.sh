@@ -94,7 +94,11 @@ if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt
     done
 fi
 echo "== Windows edition"
-if ! wait $qt_build; then
+qt_status=0
+wait $qt_build || qt_status=$?
+# Reaped now: its number is no longer ours to signal.
+trap - EXIT
+if [ $qt_status -ne 0 ]; then
     tail -n 40 build/qt-win.log
     echo "Qt for Windows did not build (build/qt-win.log)" >&2
     exit 1
