@@ -32,7 +32,9 @@ if [ "$mode" = all ]; then
     scripts/deps.sh win
     setsid nice -n 19 scripts/build-qt-win.sh >build/qt-win.log 2>&1 &
     qt_build=$!
-    trap 'kill -- -$qt_build 2>/dev/null || true' EXIT
+    # Stopped with its group at the end only while it still runs: once it
+    # has ended, this shell has reaped it and the number is no longer ours.
+    trap 'jobs -rp | grep -qx "$qt_build" && kill -- -"$qt_build" 2>/dev/null || true' EXIT
 fi
 scripts/deps.sh test
 export QT_QPA_PLATFORM=offscreen
