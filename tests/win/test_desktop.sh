@@ -22,6 +22,7 @@ template=$5
 here=$(cd "$(dirname "$0")" && pwd)
 harness_name=wine
 . "$here/../harness/lib.sh"
+. "$here/prefix.sh"
 deadline=${ZELMO_TEST_DEADLINE:-60}
 shots=${ZELMO_SHOT_DIR:-$work/shots}
 mkdir -p "$work" "$shots"
@@ -41,28 +42,19 @@ trap 'echo "[wine] FAIL: ended at line $LINENO" >&2' ERR
 
 start_xvfb 1024x768x24
 
-# A copy of the build tree's prefix as it was made (by the test win.prefix
-# or whichever Wine program ran first), kept in the test's folder. That one
-# has no display driver; here every program of the prefix runs in one
-# virtual desktop of the screen's size.
-if [ ! -f "$WINEPREFIX/.zelmo-ready" ]; then
-    [ -f "$template/.zelmo-ready" ] || fail "no Wine prefix in $template (tests/win/wine-run.sh makes it)"
-    rm -rf "$WINEPREFIX" "$WINEPREFIX.part"
-    log "copying the Wine prefix"
-    # Ready only once whole and set up: a copy cut short is not taken for one.
-    cp -a "$template" "$WINEPREFIX.part"
-    rm "$WINEPREFIX.part/.zelmo-ready"
-    mv "$WINEPREFIX.part" "$WINEPREFIX"
-    # One start of Wine for all settings: each takes seconds.
+# Every program of the prefix runs in one virtual desktop of the screen's
+# size; the build tree's prefix has no display driver. One start of Wine for
+# all settings: each takes seconds. They reach the disk when Wine's server
+# ends.
+desktop_settings() {
     printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Drivers]' '"Graphics"=-' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Explorer]' '"Desktop"="Default"' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' '"Default"="1024x768"' >"$tmp/desktop.reg"
     wine reg import "Z:${tmp//\//\\}\\desktop.reg" >/dev/null 2>&1 || fail "the registry settings were refused"
-    # Written to disk when Wine's server ends, for the next run.
     timeout 120 wineserver -w
-    touch "$WINEPREFIX/.zelmo-ready"
-fi
+}
+copy_wine_prefix "$template" desktop_settings
 
 windows() { wine "$wininfo" 2>/dev/null | tr -d '\r'; }
 # The line of the shown window with this title, in a list read once.

@@ -17,6 +17,7 @@ wininfo=$5
 template=$6
 harness_name=installer
 . "$(dirname "$0")/../harness/lib.sh"
+. "$(dirname "$0")/prefix.sh"
 deadline=${ZELMO_TEST_DEADLINE:-60}
 
 cmake --build "$build" --target windows-dist >/dev/null
@@ -57,19 +58,8 @@ mkdir -p "$work"
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
-# A copy of the build tree's prefix as it was made (by the test win.prefix
-# or whichever Wine program ran first; Wine's null display driver), kept in
-# the test's folder.
-if [ ! -f "$WINEPREFIX/.zelmo-ready" ]; then
-    [ -f "$template/.zelmo-ready" ] || fail "no Wine prefix in $template (tests/win/wine-run.sh makes it)"
-    rm -rf "$WINEPREFIX" "$WINEPREFIX.part"
-    log "copying the Wine prefix"
-    # Ready only once whole: a copy cut short is not taken for one.
-    cp -a "$template" "$WINEPREFIX.part"
-    rm "$WINEPREFIX.part/.zelmo-ready"
-    mv "$WINEPREFIX.part" "$WINEPREFIX"
-    touch "$WINEPREFIX/.zelmo-ready"
-fi
+# The build tree's prefix (Wine's null display driver), copied.
+copy_wine_prefix "$template"
 # Wine's own server of this prefix, and the processes it still runs; it
 # names the prefix, not a process.
 after_stop() { timeout 20 wineserver -k 2>/dev/null || true; }
