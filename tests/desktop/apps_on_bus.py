@@ -10,49 +10,19 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from harness import DEADLINE, Processes, holds_for, wait_for  # noqa: E402
+
 BIN = sys.argv[1]
-DEADLINE = 30  # seconds for a program to show its window on the bus
 LATE = 3  # seconds in which a second registration would still come
 
-processes = []
-logs = {}  # pid: the process's output
-
-
-def start(args, env):
-    # The output is kept, so that a program that ends early says why.
-    log = tempfile.TemporaryFile()
-    p = subprocess.Popen(args, env=env, start_new_session=True, stdout=log, stderr=subprocess.STDOUT)
-    processes.append(p)
-    logs[p.pid] = log
-    return p
-
-
-def output(process):
-    log = logs[process.pid]
-    log.seek(0)
-    return log.read().decode(errors="replace")
-
-
-def stop_all():
-    for p in reversed(processes):
-        if p.poll() is None:
-            try:
-                os.killpg(p.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-    for p in reversed(processes):
-        try:
-            p.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            os.killpg(p.pid, signal.SIGKILL)
-            p.wait()
+processes = Processes()
 
 
 def applications(pid):
@@ -71,24 +41,22 @@ def applications(pid):
 
 
 def one_application(name, args, env):
-    program = start(args, env)
-    until = time.monotonic() + DEADLINE
-    apps = []
-    # Until its window is on the bus.
-    while time.monotonic() < until and not any(children for _, children in apps):
+    program = processes.start(args, keep_output=True, env=env)
+
+    def window_on_bus():
         if program.poll() is not None:
-            raise AssertionError(f"{name} ended ({program.returncode}): {output(program)}")
-        time.sleep(0.1)
+            raise AssertionError(f"{name} ended ({program.returncode}): {processes.output(program)}")
         apps = applications(program.pid)
-    assert any(children for _, children in apps), f"{name}: no window on the bus: {apps}"
+        return apps if any(children for _, children in apps) else None
+
+    apps = wait_for(f"{name}'s window on the bus", window_on_bus)
     # A second registration would come with the first; give it its time.
-    until = time.monotonic() + LATE
-    while time.monotonic() < until and len(apps) == 1:
-        time.sleep(0.1)
-        apps = applications(program.pid)
+    holds_for(LATE, lambda: len(applications(program.pid)) == 1)
+    apps = applications(program.pid)
     print(f"{name}: {apps}", flush=True)
     assert len(apps) == 1, f"{name}: {len(apps)} applications on the bus: {apps}"
-    os.killpg(program.pid, signal.SIGTERM)
+    # It must end on SIGTERM by itself: a wait that runs out fails the test.
+    processes.signal_group(program, signal.SIGTERM)
     program.wait(timeout=DEADLINE)
 
 
@@ -109,12 +77,12 @@ def main():
         "QT_QPA_PLATFORMTHEME": "gtk3",
     })
     try:
-        start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env)
+        processes.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=env)
         one_application("zelmo", [os.path.join(BIN, "zelmo"), "adfree"], env)
         one_application("zelmo-help", [os.path.join(BIN, "zelmo-help"), "--server", "zelmo-apps-test",
                                        os.path.join(BIN, "zelmo.hlp")], env)
     finally:
-        stop_all()
+        processes.stop_all()
         subprocess.run(["rm", "-rf", work], check=False)
 
 

@@ -7,7 +7,7 @@ it put on the braille display.
 
 Runs inside a private D-Bus session on its own X display (test_orca.sh).
 Starts the accessibility bus, a window manager, Orca with settings of its
-own and the program, and stops every one of them by process id at the end.
+own and the program, and stops each one's process group at the end.
 Usage: orca_drill.py path/to/zelmo work-folder
 """
 
@@ -23,9 +23,11 @@ import time
 import tty
 from fractions import Fraction
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from harness import DEADLINE, Processes, quiet_for, wait_for  # noqa: E402
+
 ZELMO, WORK = sys.argv[1], sys.argv[2]
 LOG = os.path.join(WORK, "orca.log")
-DEADLINE = 30  # seconds; the machine may be busy
 
 # ---- the words a pupil hears for fractions
 
@@ -128,29 +130,8 @@ def solution_value(spoken):
 
 # ---- processes
 
-processes = []
-
-
-def start(args, **kwargs):
-    p = subprocess.Popen(args, start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT,
-                         **kwargs)
-    processes.append(p)
-    return p
-
-
-def stop_all():
-    for p in reversed(processes):
-        if p.poll() is None:
-            try:
-                os.killpg(p.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-    for p in reversed(processes):
-        try:
-            p.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            os.killpg(p.pid, signal.SIGKILL)
-            p.wait()
+processes = Processes()
+start = processes.start
 
 
 # ---- what Orca said
@@ -235,17 +216,17 @@ class Transcript:
         matches; returns the match."""
         rx = re.compile(pattern)
         lines = self.brailled_since_step if braille else self.since_step
-        end = time.time() + deadline
-        while True:
-            for line in lines():
-                m = rx.search(line)
-                if m:
-                    print("   %s:" % ("braille" if braille else "heard"), line, flush=True)
-                    return m
-            if time.time() > end:
-                raise AssertionError("Orca did not %s /%s/; it %s %s" % (
-                    "show" if braille else "say", pattern, "showed" if braille else "said", lines()))
-            time.sleep(0.2)
+
+        def matched():
+            return next((m for m in map(rx.search, lines()) if m), None)
+
+        try:
+            m = wait_for("/%s/" % pattern, matched, deadline)
+        except AssertionError:
+            raise AssertionError("Orca did not %s /%s/; it %s %s" % (
+                "show" if braille else "say", pattern, "showed" if braille else "said", lines())) from None
+        print("   %s:" % ("braille" if braille else "heard"), m.string, flush=True)
+        return m
 
     def expect_braille(self, pattern, deadline=DEADLINE):
         return self.expect(pattern, deadline, braille=True)
@@ -253,16 +234,12 @@ class Transcript:
     def settle(self, quiet=1.5, deadline=DEADLINE):
         """Waits until Orca has been silent for a while: nothing new has
         reached the log for `quiet` seconds."""
-        end = time.time() + deadline
-        count, since = -1, time.time()
-        while time.time() < end:
+
+        def count():
             with self.lock:
-                n = len(self.lines) + len(self.braille)
-            if n != count:
-                count, since = n, time.time()
-            elif time.time() - since >= quiet:
-                return
-            time.sleep(0.2)
+                return len(self.lines) + len(self.braille)
+
+        quiet_for(quiet, count, deadline)
 
 
 heard = None
@@ -523,14 +500,8 @@ def with_panel(env):
 def wait_for_window_manager(env):
     """Until the window manager has taken the display (it names its check
     window on the root window)."""
-    end = time.time() + DEADLINE
-    while time.time() < end:
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                             capture_output=True, text=True).stdout
-        if "window id" in out:
-            return
-        time.sleep(0.1)
-    raise AssertionError("the window manager did not start")
+    wait_for("the window manager", lambda: "window id" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True).stdout)
 
 
 def orca_command():
@@ -595,11 +566,12 @@ def main():
         print("--- transcript", flush=True)
         for line in heard.spoken():
             print("   ", line)
-        os.killpg(zelmo.pid, signal.SIGTERM)
+        # It must end on SIGTERM by itself: a wait that runs out fails the test.
+        processes.signal_group(zelmo, signal.SIGTERM)
         zelmo.wait(timeout=DEADLINE)
         with_panel(env)
     finally:
-        stop_all()
+        processes.stop_all()
         os.close(heard.slave)
         heard.reader.join(timeout=10)
 
