@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by every test script that starts processes; the test itself runs
 # under own.py, which owns its process group and whatever is left at the end.
+# Drivers written in Python find the same in harness.py.
 #
 # What it gives the test:
 #   $tmp                a private folder, removed at the end
