@@ -7,10 +7,10 @@
 #                            normal build; unit, window and process tests again
 #                            under AddressSanitizer with UndefinedBehaviorSanitizer,
 #                            the help thread under ThreadSanitizer; each fuzzer
-#                            briefly; then the Windows edition, cross-built
-#                            (Qt for Windows built once into a cache folder, at
-#                            the lowest priority from the start) and tested
-#                            under Wine.
+#                            briefly; and beside all that from the start the
+#                            Windows edition, cross-built (Qt for Windows built
+#                            once into a cache folder, at the lowest priority)
+#                            and tested under Wine.
 #   scripts/test.sh quick    the unit and window tests of the normal build,
 #                            for daily work.
 set -euo pipefail
@@ -27,14 +27,18 @@ esac
 jobs=$(nproc)
 mkdir -p build
 if [ "$mode" = all ]; then
-    # Qt for Windows needs only its own packages; it starts first and builds
-    # in the time the Linux part leaves the processors idle.
+    # The Windows edition runs beside the Linux part: Qt for Windows first,
+    # at the lowest priority, in the time the Linux part leaves the
+    # processors idle (at once when it is in the cache), then the edition's
+    # own build and its tests under Wine. Its output goes to build/win.log.
     scripts/deps.sh win
-    setsid nice -n 19 scripts/build-qt-win.sh >build/qt-win.log 2>&1 &
-    qt_build=$!
+    QT_QPA_PLATFORM=offscreen setsid bash -c 'nice -n 19 scripts/build-qt-win.sh >build/qt-win.log 2>&1 ||
+        { tail -n 40 build/qt-win.log; echo "Qt for Windows did not build (build/qt-win.log)"; exit 1; }
+        exec scripts/test-win.sh' >build/win.log 2>&1 &
+    windows=$!
     # Stopped with its group at the end only while it still runs: once it
     # has ended, this shell has reaped it and the number is no longer ours.
-    trap 'jobs -rp | grep -qx "$qt_build" && kill -- -"$qt_build" 2>/dev/null || true' EXIT
+    trap 'jobs -rp | grep -qx "$windows" && kill -- -"$windows" 2>/dev/null || true' EXIT
 fi
 scripts/deps.sh test
 export QT_QPA_PLATFORM=offscreen
@@ -95,15 +99,14 @@ if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt
             -print_final_stats=1 "${dict[@]}" "$scratch" "fuzz/corpus/$name" 2>&1 | tail -n 6
     done
 fi
-echo "== Windows edition"
-qt_status=0
-wait $qt_build || qt_status=$?
+echo "== Windows edition (beside the Linux part since the start)"
+windows_status=0
+wait "$windows" || windows_status=$?
 # Reaped now: its number is no longer ours to signal.
 trap - EXIT
-if [ $qt_status -ne 0 ]; then
-    tail -n 40 build/qt-win.log
-    echo "Qt for Windows did not build (build/qt-win.log)" >&2
+cat build/win.log
+if [ $windows_status -ne 0 ]; then
+    echo "The Windows edition failed (build/win.log)" >&2
     exit 1
 fi
-scripts/test-win.sh
 echo "All tests passed."
