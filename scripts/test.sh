@@ -4,15 +4,13 @@
 # Builds Zelmo and runs its tests, by tier (the labels in tests/CMakeLists.txt).
 #
 #   scripts/test.sh          everything, as CI runs it: every tier of the
-#                            normal build; beside it, unit, window and process
-#                            tests again under AddressSanitizer with
-#                            UndefinedBehaviorSanitizer, the help thread under
-#                            ThreadSanitizer and each fuzzer briefly
-#                            (scripts/test-sanitizers.sh); and beside all that
-#                            from the start the Windows edition, cross-built (Qt
-#                            for Windows built once into a cache folder, at the
-#                            lowest priority) and tested under Wine
-#                            (scripts/test-win.sh).
+#                            normal build; unit, window and process tests again
+#                            under AddressSanitizer with UndefinedBehaviorSanitizer,
+#                            the help thread under ThreadSanitizer; each fuzzer
+#                            briefly; and beside all that from the start the
+#                            Windows edition, cross-built (Qt for Windows built
+#                            once into a cache folder, at the lowest priority)
+#                            and tested under Wine.
 #   scripts/test.sh quick    the unit and window tests of the normal build,
 #                            for daily work.
 set -euo pipefail
@@ -38,15 +36,10 @@ if [ "$mode" = all ]; then
         { tail -n 40 build/qt-win.log; echo "Qt for Windows did not build (build/qt-win.log)"; exit 1; }
         exec scripts/test-win.sh' >build/win.log 2>&1 &
     windows=$!
+    # Stopped with its group at the end only while it still runs: once it
+    # has ended, this shell has reaped it and the number is no longer ours.
+    trap 'jobs -rp | grep -qx "$windows" && kill -- -"$windows" 2>/dev/null || true' EXIT
 fi
-# What runs beside (each in a session of its own) is stopped with its group
-# at the end while it still runs: once it has ended and been waited for, its
-# number is no longer ours.
-stop_beside() {
-    local job
-    for job in $(jobs -rp); do kill -- -"$job" 2>/dev/null || true; done
-}
-trap stop_beside EXIT
 scripts/deps.sh test
 export QT_QPA_PLATFORM=offscreen
 # A compiler cache outside the clone, found again by the next clone: with
@@ -64,24 +57,53 @@ if [ "$mode" = quick ]; then
     ctest --test-dir build/test --output-on-failure -j "$jobs" -L 'unit|gui'
     exit 0
 fi
-# The sanitizer builds and the fuzzers beside the normal suite, which spends
-# most of its time waiting for desktop components. Output: build/sanitizers.log.
-setsid scripts/test-sanitizers.sh >build/sanitizers.log 2>&1 &
-sanitizers=$!
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
-echo "== sanitizers and fuzzers (beside the normal suite)"
-sanitizers_status=0
-wait "$sanitizers" || sanitizers_status=$?
-cat build/sanitizers.log
-if [ $sanitizers_status -ne 0 ]; then
-    echo "The sanitizer run failed (build/sanitizers.log)" >&2
-    exit 1
-fi
+echo "== sanitizer build (address, undefined)"
+san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "$launcher" \
+    -DZELMO_BUILD_BENCHMARKS=OFF \
+    -DCMAKE_CXX_FLAGS="$san" -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" >/dev/null
+cmake --build build/asan -j "$jobs"
+(
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    # What our code does, once: not the packaging, not the desktop plumbing,
+    # not the same tests again on a scaled screen.
+    ctest --test-dir build/asan --output-on-failure -j "$jobs" -L 'unit|gui|process' -LE scale
+)
 
+echo "== thread sanitizer (the help thread)"
+tsan="-fsanitize=thread -fno-omit-frame-pointer"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$launcher" \
+    -DZELMO_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$tsan" -DCMAKE_EXE_LINKER_FLAGS="$tsan" >/dev/null
+cmake --build build/tsan -j "$jobs" --target test_help_winhelp
+ctest --test-dir build/tsan --output-on-failure -L threads
+
+if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
+    echo "== fuzzers (short run)"
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$launcher" \
+        -DCMAKE_CXX_COMPILER=clang++ -DZELMO_BUILD_FUZZERS=ON -DZELMO_BUILD_GUI=OFF \
+        -DZELMO_BUILD_TESTS=OFF -DZELMO_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build build/fuzz -j "$jobs"
+    for f in build/fuzz/fuzz/fuzz_*; do
+        [ -x "$f" ] || continue
+        name=$(basename "$f")
+        echo "-- $name"
+        scratch="build/fuzz/corpus/$name"
+        mkdir -p "$scratch"
+        dict=()
+        case "$name" in fuzz_strtoint | fuzz_antwort) dict=(-dict=fuzz/fuzz_strtoint.dict) ;; esac
+        "$f" -max_total_time="${ZELMO_FUZZ_SECONDS:-20}" -timeout=10 -artifact_prefix=build/fuzz/ \
+            -print_final_stats=1 "${dict[@]}" "$scratch" "fuzz/corpus/$name" 2>&1 | tail -n 6
+    done
+fi
 echo "== Windows edition (beside the Linux part since the start)"
 windows_status=0
 wait "$windows" || windows_status=$?
+# Reaped now: its number is no longer ours to signal.
+trap - EXIT
 cat build/win.log
 if [ $windows_status -ne 0 ]; then
     echo "The Windows edition failed (build/win.log)" >&2
