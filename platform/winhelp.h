@@ -64,7 +64,11 @@ struct HelpViewerSettings {
     QStringList fileFolders;   // searched for the help file, in order
     QStringList viewerFolders; // searched for zelmo-help, in order
     QString serverName;        // the viewer's local socket
-    int startTimeoutMs = 3000; // for a viewer just started to take requests
+    // For a viewer just started to take requests. A busy machine, or a virus
+    // scanner that checks the viewer at its first start, can take seconds;
+    // the wait is on the help thread, never on the windows', and a viewer
+    // given up on would start without the page it was started for.
+    int startTimeoutMs = 20000;
     int answerTimeoutMs = 3000;
     // Starts the viewer without waiting for it; false when it cannot start.
     std::function<bool(const QString& program, const QStringList& arguments)> startViewer;
