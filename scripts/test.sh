@@ -9,8 +9,7 @@
 #                            the help thread under ThreadSanitizer; each fuzzer
 #                            briefly; and beside all that from the start the
 #                            Windows edition, cross-built (Qt for Windows built
-#                            once into a cache folder, at the lowest priority)
-#                            and tested under Wine.
+#                            once into a cache folder) and tested under Wine.
 #   scripts/test.sh quick    the unit and window tests of the normal build,
 #                            for daily work.
 set -euo pipefail
@@ -27,10 +26,12 @@ esac
 jobs=$(nproc)
 mkdir -p build
 if [ "$mode" = all ]; then
-    # The Windows edition runs beside the Linux part: Qt for Windows first,
-    # at the lowest priority, in the time the Linux part leaves the
-    # processors idle (at once when it is in the cache), then the edition's
-    # own build and its tests under Wine. Its output goes to build/win.log.
+    # The Windows edition runs beside the Linux part: Qt for Windows first
+    # (at once when it is in the cache), then the edition's own build and its
+    # tests under Wine. Its output goes to build/win.log. Qt's build is niced,
+    # but in a session of its own: where the kernel shares the processors
+    # between sessions (Debian's does), it gets an even share with the Linux
+    # part, which suits the longest step of a new machine.
     scripts/deps.sh win
     QT_QPA_PLATFORM=offscreen setsid bash -c 'nice -n 19 scripts/build-qt-win.sh >build/qt-win.log 2>&1 ||
         { tail -n 40 build/qt-win.log; echo "Qt for Windows did not build (build/qt-win.log)"; exit 1; }
