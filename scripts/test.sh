@@ -25,6 +25,8 @@ esac
 
 jobs=$(nproc)
 mkdir -p build
+# Each step says when it starts, counted from the start of the command.
+section() { printf '== %s (at %d:%02d)\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 if [ "$mode" = all ]; then
     # The Windows edition runs beside the Linux part: Qt for Windows first
     # (at once when it is in the cache), then the edition's own build and its
@@ -49,7 +51,7 @@ export QT_QPA_PLATFORM=offscreen
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-3G}
 launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-echo "== normal build"
+section normal build
 # Release, as the package is built: the release test compares the package
 # of this build with one built from the source tarball.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release "$launcher" >/dev/null
@@ -60,7 +62,7 @@ if [ "$mode" = quick ]; then
 fi
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
-echo "== sanitizer build (address, undefined)"
+section "sanitizer build (address, undefined)"
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "$launcher" \
     -DZELMO_BUILD_BENCHMARKS=OFF \
@@ -75,7 +77,7 @@ cmake --build build/asan -j "$jobs"
     ctest --test-dir build/asan --output-on-failure -j "$jobs" -L 'unit|gui|process' -LE scale
 )
 
-echo "== thread sanitizer (the help thread)"
+section "thread sanitizer (the help thread)"
 tsan="-fsanitize=thread -fno-omit-frame-pointer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$launcher" \
     -DZELMO_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$tsan" -DCMAKE_EXE_LINKER_FLAGS="$tsan" >/dev/null
@@ -83,24 +85,35 @@ cmake --build build/tsan -j "$jobs" --target test_help_winhelp
 ctest --test-dir build/tsan --output-on-failure -L threads
 
 if command -v clang++ >/dev/null 2>&1 && [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
-    echo "== fuzzers (short run)"
+    section "fuzzers (short run)"
     cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$launcher" \
         -DCMAKE_CXX_COMPILER=clang++ -DZELMO_BUILD_FUZZERS=ON -DZELMO_BUILD_GUI=OFF \
         -DZELMO_BUILD_TESTS=OFF -DZELMO_BUILD_BENCHMARKS=OFF >/dev/null
     cmake --build build/fuzz -j "$jobs"
+    # All at once: each runs on one processor for its given time.
+    fuzzers=() names=()
     for f in build/fuzz/fuzz/fuzz_*; do
         [ -x "$f" ] || continue
         name=$(basename "$f")
-        echo "-- $name"
         scratch="build/fuzz/corpus/$name"
         mkdir -p "$scratch"
         dict=()
         case "$name" in fuzz_strtoint | fuzz_antwort) dict=(-dict=fuzz/fuzz_strtoint.dict) ;; esac
         "$f" -max_total_time="${ZELMO_FUZZ_SECONDS:-20}" -timeout=10 -artifact_prefix=build/fuzz/ \
-            -print_final_stats=1 "${dict[@]}" "$scratch" "fuzz/corpus/$name" 2>&1 | tail -n 6
+            -print_final_stats=1 "${dict[@]}" "$scratch" "fuzz/corpus/$name" >"build/fuzz/$name.log" 2>&1 &
+        fuzzers+=($!) names+=("$name")
     done
+    found=0
+    for i in "${!fuzzers[@]}"; do
+        status=0
+        wait "${fuzzers[i]}" || status=$?
+        echo "-- ${names[i]}"
+        tail -n 6 "build/fuzz/${names[i]}.log"
+        [ $status -eq 0 ] || { echo "${names[i]} found a fault (build/fuzz/${names[i]}.log)" >&2; found=1; }
+    done
+    [ $found -eq 0 ] || exit 1
 fi
-echo "== Windows edition (beside the Linux part since the start)"
+section "Windows edition (beside the Linux part since the start)"
 windows_status=0
 wait "$windows" || windows_status=$?
 # Reaped now: its number is no longer ours to signal.
@@ -110,4 +123,4 @@ if [ $windows_status -ne 0 ]; then
     echo "The Windows edition failed (build/win.log)" >&2
     exit 1
 fi
-echo "All tests passed."
+section "all tests passed"
