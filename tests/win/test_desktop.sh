@@ -103,6 +103,8 @@ verdict() { # the colour of "RICHTIG"/"FALSCH"
     shot read
     python3 "$here/screen.py" colour "$shots/read.png" $((c[0] + 315)) $((c[1] + 108)) 120 34
 }
+# Read anew at each look of the wait.
+verdict_is() { [ "$(verdict)" = "$1" ]; }
 score_is() { # right, checked, percent: "1 von 2 gleich 50%" in the status bar
     local seen
     # Inside the first panel's borders; the panel widens to its text.
@@ -182,11 +184,11 @@ type_text 9999
 keys Tab
 type_text 1
 keys Return
-wait_for "the verdict FALSCH in red" test "$(verdict)" = red
+wait_for "the verdict FALSCH in red" verdict_is red
 wait_for "the score 0 von 1 gleich 0%" score_is 0 1 0
 shot falsch
 keys Return
-wait_for "the next exercise" test "$(verdict)" = none
+wait_for "the next exercise" verdict_is none
 shot uebung2
 
 # Right, as the pupil works it out.
@@ -195,11 +197,11 @@ type_text "${numerator[1]}"
 keys Tab
 type_text "${denominator[1]}"
 keys Return
-wait_for "the verdict RICHTIG in green for ${exercise[1]} = ${numerator[1]}/${denominator[1]}" test "$(verdict)" = green
+wait_for "the verdict RICHTIG in green for ${exercise[1]} = ${numerator[1]}/${denominator[1]}" verdict_is green
 wait_for "the score 1 von 2 gleich 50%" score_is 1 2 50
 shot richtig
 keys Return
-wait_for "the next exercise" test "$(verdict)" = none
+wait_for "the next exercise" verdict_is none
 
 # Right and negative: the minus sign typed in the numerator's field.
 log "exercise 3: ${exercise[2]} = ${numerator[2]}/${denominator[2]}; OCR reads $(shown_exercise)"
@@ -207,7 +209,7 @@ type_text "${numerator[2]}"
 keys Tab
 type_text "${denominator[2]}"
 keys Return
-wait_for "the verdict RICHTIG in green for ${exercise[2]} = ${numerator[2]}/${denominator[2]}" test "$(verdict)" = green
+wait_for "the verdict RICHTIG in green for ${exercise[2]} = ${numerator[2]}/${denominator[2]}" verdict_is green
 wait_for "the score 2 von 3 gleich 67%" score_is 2 3 67
 shot negativ
 
