@@ -6,7 +6,6 @@ a private D-Bus session on a display of its own (test_one_app.sh).
 Usage: apps_on_bus.py BIN_DIR"""
 
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -17,7 +16,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from harness import DEADLINE, Processes, holds_for, wait_for  # noqa: E402
+from harness import Processes, holds_for, wait_for  # noqa: E402
 
 BIN = sys.argv[1]
 LATE = 3  # seconds in which a second registration would still come
@@ -55,9 +54,7 @@ def one_application(name, args, env):
     apps = applications(program.pid)
     print(f"{name}: {apps}", flush=True)
     assert len(apps) == 1, f"{name}: {len(apps)} applications on the bus: {apps}"
-    # It must end on SIGTERM by itself: a wait that runs out fails the test.
-    processes.signal_group(program, signal.SIGTERM)
-    program.wait(timeout=DEADLINE)
+    processes.ends_on_term(program)
 
 
 def main():

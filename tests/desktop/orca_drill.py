@@ -15,7 +15,6 @@ import json
 import os
 import pty
 import re
-import signal
 import subprocess
 import sys
 import threading
@@ -566,9 +565,7 @@ def main():
         print("--- transcript", flush=True)
         for line in heard.spoken():
             print("   ", line)
-        # It must end on SIGTERM by itself: a wait that runs out fails the test.
-        processes.signal_group(zelmo, signal.SIGTERM)
-        zelmo.wait(timeout=DEADLINE)
+        processes.ends_on_term(zelmo)
         with_panel(env)
     finally:
         processes.stop_all()

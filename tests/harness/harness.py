@@ -100,15 +100,25 @@ class Processes:
     def stop(self, p, grace=10):
         if p.poll() is None:
             self.signal_group(p, signal.SIGTERM)
+        self._reap(p, grace)
+
+    def ends_on_term(self, p):
+        """SIGTERM to the program's group; it must end by itself within the
+        bound, or the wait fails the test."""
+        self.signal_group(p, signal.SIGTERM)
+        p.wait(timeout=DEADLINE)
+
+    def stop_all(self):
+        # All are told first, so that none waits for another to go.
+        for p in reversed(self.started):
+            if p.poll() is None:
+                self.signal_group(p, signal.SIGTERM)
+        for p in reversed(self.started):
+            self._reap(p, 10)
+
+    def _reap(self, p, grace):
         try:
             p.wait(timeout=grace)
         except subprocess.TimeoutExpired:
             self.signal_group(p, signal.SIGKILL)
             p.wait()
-
-    def stop_all(self):
-        for p in reversed(self.started):
-            if p.poll() is None:
-                self.signal_group(p, signal.SIGTERM)
-        for p in reversed(self.started):
-            self.stop(p)
