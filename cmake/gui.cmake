@@ -55,6 +55,8 @@ target_link_libraries(zelmo-help PRIVATE zelmo_display)
 add_library(zelmo_forms STATIC
     platform/accessible.cpp
     platform/accessible.h
+    platform/accessible_events.h
+    platform/accessible_objects.cpp
     platform/accessible_field.cpp
     platform/accessible_field.h
     platform/application.cpp
@@ -63,6 +65,14 @@ add_library(zelmo_forms STATIC
     platform/forms.h
     platform/vcl.cpp
     platform/vcl.h
+    platform/contrast.cpp
+    platform/fonts.cpp
+    platform/image.cpp
+    platform/keys.cpp
+    platform/keys.h
+    platform/rtl_time.cpp
+    platform/rtl_time.h
+    platform/textfields.cpp
     platform/shell.cpp
     platform/shell.h
     platform/system.h
