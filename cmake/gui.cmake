@@ -40,12 +40,13 @@ endif()
 add_library(zelmo_system STATIC
     platform/system.h
     platform/${ZELMO_SYSTEM}/system.cpp
-    help/helptransport.h
+    platform/helprequest.h
+    platform/helptransport.h
     platform/${ZELMO_SYSTEM}/helptransport.cpp
 )
 if(NOT WIN32)
     # Who is at the other end of a socket, and whether a process still runs.
-    target_sources(zelmo_system PRIVATE platform/posix/peer.cpp platform/posix/peer.h)
+    target_sources(zelmo_system PRIVATE platform/posix/peer.cpp platform/posix/peer.h platform/posix/helpsocket.h)
 endif()
 target_link_libraries(zelmo_system PUBLIC zelmo_options Qt6::Gui)
 
