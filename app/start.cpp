@@ -26,4 +26,8 @@ void zelmo_vorbereiten()
     Application.CreateForm(Form3);
     Application.CreateForm(Form5);
     Application.CreateForm(Form6);
+    // The panel hangs from the main menu, and once closed the menu shows it
+    // no more.
+    Form6->Hauptfenster = Form1;
+    Form6->OnGeschlossen = [] { Form1->werbung_zeigen = false; };
 }

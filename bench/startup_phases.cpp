@@ -57,6 +57,8 @@ int main(int argc, char** argv)
     Application.CreateForm(Form5);
     schritt("exercise window created");
     Application.CreateForm(Form6);
+    Form6->Hauptfenster = Form1;
+    Form6->OnGeschlossen = [] { Form1->werbung_zeigen = false; };
     schritt("promotion panel created");
     Form1->Show();
     schritt("main menu shown");

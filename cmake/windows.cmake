@@ -2,21 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The Windows programs: static, as GUI programs without a console, each with
-# its icon and version information; the offscreen platform linked in for the
-# tests; and what the user downloads, built by
+# its icon and version information; and what the user downloads, built by
 #     cmake --build <build> --target windows-dist
 # into <build>/dist: Zelmo-<version>-setup.exe (NSIS) and
 # Zelmo-<version>-portable.zip.
 
 enable_language(RC)
-
-add_library(zelmo_win_plugins INTERFACE)
-target_sources(zelmo_win_plugins INTERFACE ${PROJECT_SOURCE_DIR}/platform/win/plugins.cpp)
-target_link_libraries(zelmo_win_plugins INTERFACE Qt6::QOffscreenIntegrationPlugin)
-target_link_libraries(zelmo_forms PUBLIC zelmo_win_plugins)
-# The visible frame, from the desktop window manager.
-target_link_libraries(zelmo_forms PRIVATE dwmapi)
-target_link_libraries(zelmo_helpviewer PUBLIC zelmo_win_plugins)
 
 # Icon and version information, one resource script per program.
 function(zelmo_windows_program target description)

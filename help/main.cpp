@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // zelmo-help: shows Zelmo's help file. The program starts it on its first
-// help request and then talks to it through a local socket (helpprotocol.h);
+// help request and then talks to it through a local socket (platform/helprequest.h);
 // it ends when the last program that asked for help has ended. Started by
 // hand with a file name, it shows that file's contents and stays until its
 // window is closed.

@@ -10,16 +10,39 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <algorithm>
 
+#include "platform/accessible_events.h"
 #include "platform/accessible_field.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/vcl.h"
 
 namespace vcl {
+
+std::vector<TAnnouncer*>& announcers()
+{
+    static std::vector<TAnnouncer*> all;
+    return all;
+}
+
+void send(QObject* object, QAccessible::Event type)
+{
+    QAccessibleEvent event(object, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+// Gives an object a new identity for assistive technology. The bridge can
+// only tell a screen reader that an object is showing, never that it is
+// visible, and the screen reader keeps the states it once read: an object
+// it first saw hidden would stay invisible to it for good. A new identity
+// makes it read them afresh.
+void renew(QObject* object)
+{
+    if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(object))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
+}
 
 // Qt builds an accessible interface for an object when assistive technology,
 // or one of Qt's own updates, first asks for it. The factory below gives the
@@ -182,14 +205,6 @@ public:
         return QRect(standIn()->Owner()->mapToGlobal(r.topLeft()), r.size());
     }
 };
-
-// Every announcer of the program, in the order they were made: they are
-// children of the application object as assistive technology sees it.
-std::vector<TAnnouncer*>& announcers()
-{
-    static std::vector<TAnnouncer*> all;
-    return all;
-}
 
 // The application: its windows, as Qt lists them, then the announcers, so
 // that walking down from the application finds what a notification names
@@ -388,23 +403,6 @@ public:
     }
 };
 
-void send(QObject* object, QAccessible::Event type)
-{
-    QAccessibleEvent event(object, type);
-    QAccessible::updateAccessibility(&event);
-}
-
-// Gives an object a new identity for assistive technology. The bridge can
-// only tell a screen reader that an object is showing, never that it is
-// visible, and the screen reader keeps the states it once read: an object
-// it first saw hidden would stay invisible to it for good. A new identity
-// makes it read them afresh.
-void renew(QObject* object)
-{
-    if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(object))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
-}
-
 // Renews a window and everything in it each time it is shown: while hidden
 // it is disabled and enabled with the modal windows, which a screen reader
 // hears and answers by reading its states.
@@ -474,151 +472,6 @@ void installAccessibility()
         if (app && !dynamic_cast<ApplicationAccessible*>(app))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
     }
-}
-
-// ---- TAccessibleText
-
-TAccessibleText::TAccessibleText(QWidget* owner, std::vector<QWidget*> pieces, std::string description,
-                                 TextFn text, RectFn rect)
-    : QObject(owner), description_(std::move(description)), text_(std::move(text)), rect_(std::move(rect)),
-      ownerType_(owner->metaObject())
-{
-    for (QWidget* p : pieces) pieces_.emplace_back(p);
-}
-
-bool TAccessibleText::ownerAlive() const
-{
-    // While the owner is being destroyed it is no longer of its own type.
-    return Owner()->metaObject()->inherits(ownerType_);
-}
-
-std::string TAccessibleText::Text() const
-{
-    return text_ && ownerAlive() ? text_() : std::string();
-}
-
-bool TAccessibleText::covers(const QWidget* w) const
-{
-    return std::any_of(pieces_.begin(), pieces_.end(), [w](const QPointer<QWidget>& p) { return p == w; });
-}
-
-bool TAccessibleText::Visible() const
-{
-    if (!ownerAlive() || !Owner()->isVisible() || Text().empty()) return false;
-    if (pieces_.empty()) return true;
-    return std::any_of(pieces_.begin(), pieces_.end(), [](const QPointer<QWidget>& p) { return p && !p->isHidden(); });
-}
-
-QRect TAccessibleText::Bounds() const
-{
-    if (!ownerAlive()) return QRect();
-    if (rect_) return rect_();
-    QRect r;
-    for (const QPointer<QWidget>& p : pieces_)
-        if (p && !p->isHidden()) r |= p->geometry();
-    return r;
-}
-
-void TAccessibleText::Changed()
-{
-    const bool visible = Visible();
-    if (visible != shown_) {
-        shown_ = visible;
-        if (visible) renew(this);
-        send(this, visible ? QAccessible::ObjectShow : QAccessible::ObjectHide);
-    }
-    if (visible) send(this, QAccessible::NameChanged);
-}
-
-TAccessibleText* nameInReview(TEdit* edit, std::string name)
-{
-    // A screen reader reads a field's text in its review only when it has a
-    // letter or a digit; else it reads the field's name in its place.
-    const auto readable = [edit] {
-        if (!edit->HandleAllocated()) return false;
-        const QString typed = edit->lineEdit()->text();
-        return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetterOrNumber(); });
-    };
-    auto* text = new TAccessibleText(
-        edit->parentWidget(), {}, {}, [name, readable] { return readable() ? name : std::string(); },
-        [edit] { return QRect(edit->x() - 1, edit->y(), 1, edit->height()); });
-    // Told only when it appears or goes, not at every key.
-    QObject::connect(edit, &TEdit::textChanged, text, [text, shown = false]() mutable {
-        if (text->Visible() == shown) return;
-        shown = !shown;
-        text->Changed();
-    });
-    return text;
-}
-
-// ---- TAnnouncer
-
-TBrailleLine::TBrailleLine(TAnnouncer* announcer) : QObject(announcer) {}
-
-TAnnouncer* TBrailleLine::Announcer() const
-{
-    return static_cast<TAnnouncer*>(parent());
-}
-
-TAnnouncer::TAnnouncer(QWidget* owner) : QObject(owner), brailleLine_(new TBrailleLine(this))
-{
-    owner->window()->installEventFilter(this);
-    announcers().push_back(this);
-}
-
-TAnnouncer::~TAnnouncer()
-{
-    auto& all = announcers();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
-
-bool TAnnouncer::Visible() const
-{
-    return Owner()->isVisible() && !text_.empty();
-}
-
-void TAnnouncer::Announce(const std::string& text, const std::string& braille)
-{
-    text_ = text;
-    braille_ = braille;
-    pending_ = false;
-    if (!Visible()) return;
-    // A message made while the window opens waits until it is active: the
-    // screen reader first reads out the window, and would cut it short. A
-    // window the window manager never activates gets it after a second.
-    if (!Owner()->window()->isActiveWindow()) {
-        pending_ = true;
-        QTimer::singleShot(1000, this, [this] { speakPending(); });
-        return;
-    }
-    speak();
-}
-
-void TAnnouncer::speakPending()
-{
-    if (!pending_) return;
-    pending_ = false;
-    if (Visible()) speak();
-}
-
-void TAnnouncer::speak()
-{
-    // A notification is read out as it appears; one that stays is not read
-    // again, so each message makes it go and come back.
-    send(this, QAccessible::ObjectHide);
-    send(this, QAccessible::NameChanged);
-    send(this, QAccessible::ObjectShow);
-}
-
-bool TAnnouncer::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == Owner()->window()) {
-        // After the window's own activation has been told.
-        if (e->type() == QEvent::WindowActivate && pending_)
-            QMetaObject::invokeMethod(this, [this] { speakPending(); }, Qt::QueuedConnection);
-        if (e->type() == QEvent::Hide) pending_ = false;
-    }
-    return false;
 }
 
 } // namespace vcl

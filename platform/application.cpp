@@ -97,7 +97,7 @@ void TApplication::Initialize(int& argc, char** argv)
         endRequests->setObjectName(QStringLiteral("zelmo_end_requests"));
         app->installEventFilter(endRequests);
     }
-    sys::listenForEndRequests(app, [] { Application.Terminate(); });
+    listenForEndRequests();
     QTimer::singleShot(0, QApplication::instance(), [] {
         QIcon icon;
         for (const int size : {16, 24, 32, 48, 64, 128})
@@ -154,7 +154,7 @@ void TApplication::Run()
 {
     if (!mainForm_) return;
     terminated_ = false;
-    sys::listenForEndRequests(QCoreApplication::instance(), [] { Application.Terminate(); });
+    listenForEndRequests();
     mainForm_->Show();
     if (!terminated_) QApplication::exec();
 }
@@ -171,9 +171,20 @@ void TApplication::Terminate()
     QCoreApplication::exit(0);
 }
 
+void TApplication::listenForEndRequests()
+{
+    // Once for the run: Initialize and Run both ask, and on Windows a second
+    // call would add the console's handler a second time, which the end
+    // takes away only once.
+    if (listeningForEnd_) return;
+    listeningForEnd_ = true;
+    sys::listenForEndRequests(QCoreApplication::instance(), [] { Application.Terminate(); });
+}
+
 void TApplication::Finalize()
 {
     sys::stopListeningForEndRequests();
+    listeningForEnd_ = false;
     Reset();
     // A help file is set, so the help viewer is told that it is no longer needed.
     if (!HelpFile.empty()) HelpCommand(rtl::HELP_QUIT, 0);

@@ -114,6 +114,10 @@ private:
     void registerForm(TForm* form);
     void formActivated(TForm* form);
     bool helpTarget(std::string& file, QWidget*& owner) const;
+    // The system's requests to end the program end the run, from the start
+    // (Initialize) to the end (Finalize); a later run in the same process,
+    // as tests make them, hears them again from its Run.
+    void listenForEndRequests();
 
     std::unique_ptr<QApplication> ownApp_;
     std::unique_ptr<QObject> onTopKeeper_;
@@ -125,6 +129,7 @@ private:
     TForm* mainForm_ = nullptr;
     TForm* activeForm_ = nullptr;
     bool terminated_ = false;
+    bool listeningForEnd_ = false;
     MessageBoxHandler messageBoxHandler_;
 };
 

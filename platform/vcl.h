@@ -14,9 +14,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTime>
 #include <QTimer>
 #include <QWidget>
+
+// The time of day as text, which the windows show.
+#include "platform/rtl_time.h"
 
 #include <functional>
 #include <string>
@@ -334,9 +336,3 @@ private:
 };
 
 } // namespace vcl
-
-namespace rtl {
-// Local time of day in the locale's long time format: hours, minutes, seconds.
-std::string TimeToStr();
-std::string TimeToStr(const QTime& time);
-} // namespace rtl

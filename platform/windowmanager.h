@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Zelmo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// What the forms need to know from an X11 window manager: which of the
+// What the forms need to know from the window manager: which of the
 // desktop's window hints it supports, and the frame it puts around a window,
-// as the window manager itself reports them. Elsewhere (no X11, offscreen)
-// nothing is known and every answer is "no".
+// as the window manager itself reports them. On X11 the window manager tells
+// (platform/x11/); on Windows the system, which keeps a topmost window up and
+// knows a window's frame as soon as the window exists (platform/win/).
+// Elsewhere (Wayland, offscreen) nothing is known and every answer is "no".
 #pragma once
 
 #include <QMargins>
@@ -17,9 +19,6 @@
 class QWidget;
 
 namespace vcl::wm {
-
-// The program draws on an X11 display.
-bool onX11();
 
 // The window manager lists the hint (an atom name such as
 // "_NET_WM_STATE_ABOVE") in _NET_SUPPORTED on the root window.

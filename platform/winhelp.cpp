@@ -3,7 +3,7 @@
 
 #include "platform/winhelp.h"
 
-#include "help/helpprotocol.h"
+#include "platform/helptransport.h"
 #include "platform/system.h"
 
 #include <QCoreApplication>

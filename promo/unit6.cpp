@@ -5,7 +5,6 @@
 
 #include <QUrl>
 
-#include "app/unit1.h"
 #include "platform/shell.h"
 
 using namespace vcl;
@@ -56,8 +55,9 @@ TForm6::TForm6()
 
 void TForm6::platzieren()
 {
-    setLeft(Form1->Left());
-    setTop(Form1->Top() + Form1->Height());
+    if (!Hauptfenster) return;
+    setLeft(Hauptfenster->Left());
+    setTop(Hauptfenster->Top() + Hauptfenster->Height());
 }
 
 void TForm6::FormActivate()
@@ -68,13 +68,13 @@ void TForm6::FormActivate()
 void TForm6::FormClose()
 {
     // Hidden for the rest of the run; nothing brings it back.
-    Form1->werbung_zeigen = false;
+    if (OnGeschlossen) OnGeschlossen();
 }
 
 void TForm6::homepage_oeffnen()
 {
     // Whether a browser came up is not our business: nothing is reported.
-    rtl::ShellExecuteA(Form1, "open", homepage_adresse, nullptr, nullptr, rtl::SW_SHOWNORMAL);
+    rtl::ShellExecuteA(Hauptfenster, "open", homepage_adresse, nullptr, nullptr, rtl::SW_SHOWNORMAL);
 }
 
 void TForm6::Image1Click()

@@ -3,7 +3,8 @@
 
 // The promotion panel: a stay-on-top window under the main menu that points
 // to the program's web site. Shown by the main menu's activation; once
-// closed it stays away for the rest of the run.
+// closed it stays away for the rest of the run. It knows the main menu only
+// as the window it hangs from, which the start-up hands it.
 #pragma once
 
 #include <string>
@@ -31,6 +32,11 @@ public:
     void Label5Click();
     // Top-left corner at the main window's outer bottom-left corner.
     void platzieren();
+
+    // The window the panel hangs from, which also owns the browser request.
+    vcl::TForm* Hauptfenster = nullptr;
+    // Called when the panel is closed: the main window shows it no more.
+    vcl::TNotifyEvent OnGeschlossen;
 
 private:
     void homepage_oeffnen();

@@ -6,10 +6,10 @@
 // program writes its request with plain POSIX calls, so that it does not load
 // Qt's network module and the libraries it pulls in, and both sides make
 // sure that the other end runs as the same user.
-#include "help/helpprotocol.h"
-#include "help/helptransport.h"
+#include "platform/helptransport.h"
 #include "platform/system.h"
 
+#include "platform/posix/helpsocket.h"
 #include "platform/posix/peer.h"
 
 #include <QDir>

@@ -18,20 +18,12 @@ namespace posix {
 
 std::optional<Peer> peerOf(int socketFd)
 {
-#if defined(SO_PEERCRED)
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (::getsockopt(socketFd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
         || length != sizeof credentials)
         return std::nullopt;
     return Peer{credentials.uid, credentials.pid};
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    if (::getpeereid(socketFd, &uid, &gid) != 0)
-        return std::nullopt;
-    return Peer{uid, 0};
-#endif
 }
 
 namespace {

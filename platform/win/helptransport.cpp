@@ -5,10 +5,8 @@
 // (QLocalServer); the program writes its request with the system's own pipe
 // calls, so that a wait can be cut short, and both sides make sure that the
 // other end runs as the same user.
-#include "help/helpprotocol.h"
-#include "help/helptransport.h"
+#include "platform/helptransport.h"
 #include "platform/system.h"
-
 
 #include <algorithm>
 #include <memory>

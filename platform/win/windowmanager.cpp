@@ -27,11 +27,6 @@ bool onWindowsDesktop()
 
 } // namespace
 
-bool onX11()
-{
-    return false;
-}
-
 bool supports(const char* hint)
 {
     // Qt's stay-on-top hint makes a topmost window, which Windows keeps up.

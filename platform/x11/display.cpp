@@ -3,9 +3,8 @@
 
 #include "platform/display.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "platform/posix/wayland.h"
+
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
@@ -14,7 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,29 +36,6 @@ bool x11Reachable()
     return ok;
 }
 
-bool waylandReachable()
-{
-    // A compositor that started us may hand over a connected socket.
-    if (!env("WAYLAND_SOCKET").empty()) return true;
-    const std::string name = env("WAYLAND_DISPLAY");
-    if (name.empty()) return false;
-    std::string path = name;
-    if (name[0] != '/') {
-        const std::string runtime = env("XDG_RUNTIME_DIR");
-        if (runtime.empty()) return false;
-        path = runtime + "/" + name;
-    }
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
 // QT_QPA_PLATFORM may name one plugin or a list to try in turn, each with
 // options after a colon. Only X11 and Wayland need a display server; any
 // other plugin (offscreen, vnc, ...) is left to Qt.
@@ -75,7 +50,7 @@ bool forcedPlatformReachable(const std::string& list)
         if (plugin == "xcb") {
             if (x11Reachable()) return true;
         } else if (plugin.rfind("wayland", 0) == 0) {
-            if (waylandReachable()) return true;
+            if (posix::waylandReachable()) return true;
         } else if (!plugin.empty()) {
             return true;
         }
@@ -158,7 +133,7 @@ bool ChooseDisplay(const char* program, int& argc, char**& argv)
         passPlatform("xcb", argc, argv);
         return true;
     }
-    if (waylandReachable()) {
+    if (posix::waylandReachable()) {
         passPlatform("wayland", argc, argv);
         std::fprintf(stderr,
                      "%s: Nur Wayland ohne X11: die Fenster stehen dort, wo der Compositor sie hinsetzt. "

@@ -94,11 +94,6 @@ xcb_window_t silentWindowManager = XCB_WINDOW_NONE;
 
 } // namespace
 
-bool onX11()
-{
-    return connection() != nullptr;
-}
-
 bool supports(const char* hint)
 {
     xcb_connection_t* c = connection();

@@ -4,6 +4,7 @@
 // The program's side of help: finding the help file, the replaceable handler,
 // when the viewer is started, and a round trip through the real viewer.
 #include "help/helpprotocol.h"
+#include "platform/posix/helpsocket.h"
 #include "platform/posix/peer.h"
 #include "platform/winhelp.h"
 

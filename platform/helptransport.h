@@ -1,0 +1,79 @@
+// SPDX-FileCopyrightText: 2026 The Zelmo developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The help transport: how a request (platform/helprequest.h) reaches the
+// viewer, and what the viewer needs to listen safely. Each system defines
+// these in its platform/*/helptransport.cpp: on Linux a local socket in the
+// user's private folder (platform/posix/helpsocket.h), on Windows a named
+// pipe named by the user. Neither side loads Qt's network module for them.
+#pragma once
+
+#include "platform/helprequest.h"
+
+#include <QDeadlineTimer>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace sys {
+class Cancel;
+}
+
+namespace zelmohelp {
+
+// ---- the program's side
+
+// The viewer's server name, one per user; empty when there is none to be
+// had, and then help stays off.
+QString serverName();
+
+enum class Delivery {
+    NoViewer, // nobody listens under the name
+    Accepted, // the viewer answered "ok"
+    Refused,  // the viewer answered "fail", no answer came in time, or
+              // another user listens there (then nothing was sent)
+};
+
+// Sends one request to a running viewer and waits for its answer until the
+// deadline, or until `cancel` (when given) is raised. Blocks the calling
+// thread for at most that long.
+Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline,
+                     const sys::Cancel* cancel = nullptr);
+
+// ---- the viewer's side
+
+// Held while a viewer checks whether another one listens under the name and,
+// if none does, listens itself: two viewers started together would otherwise
+// both find nobody and both listen. The system lets go of the lock of a
+// viewer that dies, so a killed viewer never blocks the next one.
+class ListenLock {
+public:
+    // Waits up to waitMs for another viewer to let go of the lock.
+    ListenLock(const QString& server, int waitMs);
+    ~ListenLock();
+    ListenLock(const ListenLock&) = delete;
+    ListenLock& operator=(const ListenLock&) = delete;
+
+    bool held() const { return handle_ != -1; }
+
+private:
+    qintptr handle_ = -1;
+};
+
+// Who is at the other end of a connection (a local socket's descriptor), as
+// the system tells: whether it runs as the same user as this process, and
+// its process id (0 where the system does not tell). Nothing when the
+// system cannot tell at all.
+struct Peer {
+    bool sameUser = false;
+    qint64 pid = 0;
+};
+std::optional<Peer> peerOf(qintptr socketDescriptor);
+
+// A mark of the running process with this id that tells it apart from a
+// later process given the same id (its start time); nothing when no such
+// process runs.
+std::optional<quint64> processMark(qint64 pid);
+
+} // namespace zelmohelp
