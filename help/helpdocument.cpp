@@ -3,7 +3,7 @@
 
 #include "help/helpdocument.h"
 
-#include "help/helpformula.h"
+#include "help/helpnotation.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -174,6 +174,25 @@ Ink inkOf(HelpWindow& window)
     return {pixels.toImage().convertToFormat(QImage::Format_RGB32), pixels.devicePixelRatio()};
 }
 
+// Tokens as text, one blank between two: "( 1/2 + 1/3 ) · 6".
+QString spelled(const QList<FormulaToken>& tokens)
+{
+    QStringList parts;
+    for (const FormulaToken& t : tokens) {
+        switch (t.kind) {
+        case FormulaToken::Fraction:
+            parts << fractionText(t.numerator, t.denominator);
+            break;
+        case FormulaToken::Mixed:
+            parts << t.text + QLatin1Char(' ') + fractionText(t.numerator, t.denominator);
+            break;
+        default:
+            parts << t.text;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 int tallest(const QList<QRect>& clusters)
 {
     int index = -1;
@@ -205,6 +224,8 @@ private slots:
     void unreadableFile();
     void malformedCommand_data();
     void malformedCommand();
+    void groupedParts_data();
+    void groupedParts();
 
     void contextEntriesThatDoNotParseAreSkipped();
 
@@ -410,6 +431,38 @@ void TestHelpViewer::contextEntriesThatDoNotParseAreSkipped()
     QCOMPARE(doc.pageForContext(5), std::optional<QString>(QStringLiteral("b")));
     QVERIFY(!doc.pageForContext(3).has_value());
     QVERIFY(!doc.pageForContext(4).has_value()); // names a page that is not there
+}
+
+// Parentheses in a formula: which group a fraction's part, which stand as
+// written, and which are not closed.
+void TestHelpViewer::groupedParts_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("tokens"); // spelled(); empty: not the notation
+
+    QTest::newRow("groups within groups")
+        << QStringLiteral("((1 + 2) · 3)/(4 · (5 − 1))") << QStringLiteral("((1 + 2) · 3)/(4 · (5 − 1))");
+    QTest::newRow("parentheses around fractions")
+        << QStringLiteral("(1/2 + 1/3) · 6") << QStringLiteral("( 1/2 + 1/3 ) · 6");
+    QTest::newRow("a group that is not closed") << QStringLiteral("(1 + 2/3") << QString();
+    QTest::newRow("closed before it is opened") << QStringLiteral("1/2) + (3/4") << QString();
+    const qsizetype deepest = (kMaxFormulaLength - 1) / 2;
+    QTest::newRow("deep, at the length limit")
+        << QString(deepest, QLatin1Char('(')) + QLatin1Char('1') + QString(deepest, QLatin1Char(')'))
+        << QStringLiteral("( ").repeated(deepest) + QLatin1Char('1') + QStringLiteral(" )").repeated(deepest);
+    QTest::newRow("over the length limit")
+        << QString(deepest + 1, QLatin1Char('(')) + QLatin1Char('1') + QString(deepest + 1, QLatin1Char(')'))
+        << QString();
+}
+
+void TestHelpViewer::groupedParts()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, tokens);
+    const auto result = tokenizeFormula(formula);
+    QCOMPARE(result.has_value(), !tokens.isEmpty());
+    if (result)
+        QCOMPARE(spelled(*result), tokens);
 }
 
 void TestHelpViewer::requestRoundTrip_data()
