@@ -3,9 +3,14 @@
 
 // The viewer's side of the help transport where it differs between systems:
 // the lock around asking and listening, who is at the other end of a
-// connection, and whether a program that asked is still running. Each system defines these in its folder under platform/.
+// connection, whether a program that asked is still running, how many
+// descriptors are left and how a requested file is read. Each system
+// defines these in its folder under platform/.
 #pragma once
 
+#include "help/helpdocument.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -45,5 +50,17 @@ std::optional<Peer> peerOf(qintptr socketDescriptor);
 // later process given the same id (its start time); nothing when no such
 // process runs.
 std::optional<quint64> processMark(qint64 pid);
+
+// How many more descriptors this process may open, at most, judged by one it
+// has just been given (the system gives the lowest free one); a large number
+// where the system sets no such limit.
+qint64 descriptorsLeftAbove(qintptr justOpened);
+
+// Reads the file a request names into `bytes`, at most `limit` bytes of it.
+// Only a regular file is read: a folder, a device or a pipe is refused
+// before anything is read from it, and opening waits for nobody (a pipe
+// without a writer, a device that is slow to open). CannotOpen, NotAFile or
+// TooLarge when nothing was read; None otherwise.
+LoadError readRegularFile(const QString& path, qint64 limit, QByteArray& bytes);
 
 } // namespace zelmohelp
