@@ -3,10 +3,41 @@
 
 #include "help/helpcontroller.h"
 
+#include "help/helptransport.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace zelmohelp {
+
+// Here rather than beside the parser: reading goes through the system's
+// room under platform/, which the parser's fuzzer leaves out.
+bool HelpDocument::load(const QString& path)
+{
+    *this = HelpDocument();
+    QByteArray bytes;
+    switch (readRegularFile(path, kMaxFileSize, bytes)) {
+    case ReadError::None:
+        break;
+    case ReadError::CannotOpen:
+        error_ = LoadError::CannotOpen;
+        return false;
+    case ReadError::NotAFile:
+        error_ = LoadError::NotAFile;
+        return false;
+    case ReadError::TooLarge:
+        error_ = LoadError::TooLarge;
+        return false;
+    }
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(bytes);
+    if (decode.hasError()) {
+        error_ = LoadError::NotUtf8;
+        return false;
+    }
+    return parse(text);
+}
 
 std::optional<JumpCommand> parseJumpCommand(const QString& text)
 {
@@ -25,8 +56,11 @@ bool HelpController::loadFile(const QString& path)
     // Read afresh for every request: the file is small, and a request may
     // name another file than the last one.
     HelpDocument document;
-    if (!document.load(path))
+    if (!document.load(path)) {
+        qCInfo(lcHelp) << path << "refused:" << describe(document.error());
+        error_ = document.error();
         return false;
+    }
     document_ = std::move(document);
     return true;
 }
@@ -45,6 +79,14 @@ HelpOutcome HelpController::show(const std::optional<QString>& page) const
 }
 
 HelpOutcome HelpController::handle(const Request& request)
+{
+    error_ = LoadError::None;
+    HelpOutcome outcome = decide(request);
+    outcome.error = error_;
+    return outcome;
+}
+
+HelpOutcome HelpController::decide(const Request& request)
 {
     switch (request.command) {
     case kQuit: {

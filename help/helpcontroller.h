@@ -23,6 +23,7 @@ struct HelpOutcome {
     bool quit = false;     // the viewer ends
     QString page;          // the page to show; empty leaves the window alone
     QString note;          // a short note above the page, usually empty
+    LoadError error = LoadError::None; // why the file named was not shown
 };
 
 // The topic of a JumpID("file","topic") command; nothing for any other text.
@@ -40,10 +41,12 @@ public:
     const HelpDocument& document() const { return document_; }
 
 private:
+    HelpOutcome decide(const Request& request);
     bool loadFile(const QString& path);
     HelpOutcome show(const std::optional<QString>& page) const;
 
     HelpDocument document_;
+    LoadError error_ = LoadError::None;
 };
 
 } // namespace zelmohelp

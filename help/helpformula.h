@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Zelmo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The notation of calculations in the help file (FORMAT.md, "Formulas"):
-// "3/4" is a fraction, "1 1/2" a mixed number, "(2 · 3)/(3 · 5)" a fraction
-// with a calculation above and below the bar. The viewer draws fractions
-// stacked; the help test reads the same tokens and recomputes every formula.
+// How the viewer draws the notation of helpnotation.h: fractions stacked,
+// list marks on the text line. The help test reads the same tokens and
+// recomputes every formula.
 #pragma once
 
-#include <QList>
+#include "help/helpnotation.h"
+
 #include <QString>
 #include <QTextObjectInterface>
 
@@ -18,42 +18,6 @@ class QPainter;
 class QTextDocument;
 
 namespace zelmohelp {
-
-struct FormulaToken {
-    enum Kind { Number, Fraction, Mixed, Operator, Open, Close };
-    Kind kind = Number;
-    // Number: its digits; Mixed: the whole part; Operator: the sign as written.
-    QString text;
-    // Fraction and Mixed: what stands above and below the bar, without the
-    // parentheses that group it in the notation.
-    QString numerator;
-    QString denominator;
-};
-
-// A formula in a page: <span class="formel">...</span>, or
-// <span class="fehlrechnung">...</span> for a calculation shown as a mistake.
-struct FormulaSpan {
-    qsizetype start = 0;  // of the whole element in the text searched
-    qsizetype length = 0;
-    QString formula;      // its text, entities resolved
-    bool mistake = false;
-};
-QList<FormulaSpan> formulaSpans(const QString& html);
-
-// The text with every formula replaced by its rich text (formulaHtml); a
-// formula that does not follow the notation stays as written.
-QString renderFormulas(const QString& html);
-
-// Splits a formula into tokens; nothing when it does not follow the notation.
-std::optional<QList<FormulaToken>> tokenizeFormula(const QString& text);
-
-// Rich text for the viewer: fractions become inline objects drawn by
-// FractionObject, everything else stays text and keeps to one line.
-QString formulaHtml(const QList<FormulaToken>& tokens);
-
-// The textual form of a fraction drawn stacked, e.g. "3/4" or "(2 · 3)/(3 · 5)";
-// what a copy of the page holds in its place.
-QString fractionText(const QString& numerator, const QString& denominator);
 
 // Draws a fraction as numerator over a bar over denominator, in the font and
 // colour of the text around it, with the bar at the height of a minus sign.

@@ -98,6 +98,13 @@ public:
         return {std::move(before), readable_};
     }
 
+    // The pages have no pictures or style sheets of their own (the image
+    // slots are fractions, drawn by FractionObject). A file that names one
+    // anyway must not make the browser read whatever it names: a device
+    // that never ends, a pipe that never opens. An empty answer, not none:
+    // for none the document reads a local file itself.
+    QVariant loadResource(int, const QUrl&) override { return QVariant(QByteArray()); }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {

@@ -10,10 +10,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QLocalServer;
 class QLocalSocket;
+class QThread;
 class QTimer;
 
 namespace zelmohelp {
@@ -25,9 +27,12 @@ class HelpServer : public QObject {
 
 public:
     HelpServer(HelpController& controller, HelpWindow& window, QObject* parent = nullptr);
+    ~HelpServer() override;
 
-    // Starts listening. False when another viewer already serves the name
-    // or the socket cannot be made.
+    // Starts listening, and keeps listening: where the system takes the
+    // socket away (no descriptor left for a connection), it listens again.
+    // False when another viewer already serves the name or the socket cannot
+    // be made.
     bool listen(const QString& name);
 
     // Handles one request as if it had come through the socket from the
@@ -50,9 +55,25 @@ private:
         qint64 pid;
         quint64 mark; // tells the process apart from a later one of that id
     };
+    // A request from the socket, waiting for its turn.
+    struct Job {
+        Request request;
+        qint64 from = 0;
+        QPointer<QLocalSocket> socket;
+    };
+    enum class Listening { Yes, Taken, Failed };
 
+    Listening tryListen(const QString& name);
+    void keepListening();
     void accept();
     void readFrom(QLocalSocket* socket);
+    // Drops the connections that have sent no whole request yet, oldest
+    // first, `count` of them at most; true when it dropped any.
+    bool shedIdle(qsizetype count);
+    void next();
+    void finish(const HelpController& worked, const HelpOutcome& outcome);
+    HelpOutcome conclude(const HelpOutcome& outcome, bool byHand, qint64 from);
+    static void answer(QLocalSocket* socket, const HelpOutcome& outcome);
     void count(qint64 pid);
     bool forget(qint64 pid);
     // Takes the processes that are gone off the count; true when that left
@@ -65,7 +86,17 @@ private:
     HelpWindow& window_;
     QLocalServer* server_;
     QTimer* sweep_;
+    QTimer* watch_;
+    QString name_;
     QList<Client> clients_;
+    // Connections without a whole request yet, oldest first.
+    QList<QPointer<QLocalSocket>> idle_;
+    bool short_ = false; // the last connection taken left few descriptors
+    // Requests are carried out one after another, each file read and parsed
+    // on a thread of its own, so that the window and the socket stay alive.
+    QList<Job> queue_;
+    Job current_;
+    QThread* worker_ = nullptr;
     bool kept_ = false;
     bool ending_ = false;
 };

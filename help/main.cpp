@@ -99,9 +99,11 @@ int main(int argc, char** argv)
     if (!requests.empty())
         server.keepForWindow();
     for (const Request& request : requests) {
-        if (!server.handle(request).accepted) {
-            std::fprintf(stderr, "zelmo-help: %s ist keine lesbare Hilfedatei.\n",
-                         qPrintable(request.file));
+        const HelpOutcome outcome = server.handle(request);
+        if (!outcome.accepted) {
+            const QString reason = describe(outcome.error);
+            std::fprintf(stderr, "zelmo-help: %s ist keine lesbare Hilfedatei.%s%s\n",
+                         qPrintable(request.file), reason.isEmpty() ? "" : " ", qPrintable(reason));
             return 1;
         }
     }

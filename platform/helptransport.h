@@ -10,6 +10,7 @@
 
 #include "platform/helprequest.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
 #include <QtGlobal>
@@ -75,5 +76,24 @@ std::optional<Peer> peerOf(qintptr socketDescriptor);
 // later process given the same id (its start time); nothing when no such
 // process runs.
 std::optional<quint64> processMark(qint64 pid);
+
+// How many more descriptors this process may open, at most, judged by one it
+// has just been given (the system gives the lowest free one); a large number
+// where the system sets no such limit.
+qint64 descriptorsLeftAbove(qintptr justOpened);
+
+// Why a file was not read.
+enum class ReadError {
+    None,
+    CannotOpen, // missing, or no right to read it
+    NotAFile,   // a folder, a device, a pipe
+    TooLarge,   // over the limit
+};
+
+// Reads the file a request names into `bytes`, at most `limit` bytes of it.
+// Only a regular file is read: a folder, a device or a pipe is refused
+// before anything is read from it, and opening waits for nobody (a pipe
+// without a writer, a device that is slow to open).
+ReadError readRegularFile(const QString& path, qint64 limit, QByteArray& bytes);
 
 } // namespace zelmohelp

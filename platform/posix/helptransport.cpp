@@ -18,13 +18,16 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -185,6 +188,53 @@ std::optional<Peer> peerOf(qintptr socketDescriptor)
 std::optional<quint64> processMark(qint64 pid)
 {
     return posix::processMark(pid_t(pid));
+}
+
+qint64 descriptorsLeftAbove(qintptr justOpened)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+        || limit.rlim_cur > rlim_t(std::numeric_limits<qint64>::max()))
+        return std::numeric_limits<qint64>::max();
+    return qint64(limit.rlim_cur) - qint64(justOpened) - 1;
+}
+
+ReadError readRegularFile(const QString& path, qint64 limit, QByteArray& bytes)
+{
+    bytes.clear();
+    const QByteArray name = QFile::encodeName(path);
+    // Asked first, so that a device is not even opened (opening some has
+    // effects of its own); asked again of what was opened, in case the name
+    // was given to something else in between.
+    struct stat before{};
+    if (name.isEmpty() || ::stat(name.constData(), &before) != 0) return ReadError::CannotOpen;
+    if (!S_ISREG(before.st_mode)) return ReadError::NotAFile;
+    // Without O_NONBLOCK a pipe put there meanwhile would make open() wait
+    // for a writer.
+    const Descriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) return ReadError::CannotOpen;
+    struct stat opened{};
+    if (::fstat(file.get(), &opened) != 0) return ReadError::CannotOpen;
+    if (!S_ISREG(opened.st_mode)) return ReadError::NotAFile;
+    // The size a file reports may be wrong (0 for those under /proc), so the
+    // reading itself stops one byte past the limit.
+    QByteArray data;
+    for (;;) {
+        const qint64 room = limit + 1 - data.size();
+        if (room <= 0) return ReadError::TooLarge;
+        const qsizetype old = data.size();
+        data.resize(old + qsizetype(std::min<qint64>(room, 64 * 1024)));
+        const ssize_t n = ::read(file.get(), data.data() + old, size_t(data.size() - old));
+        if (n < 0) {
+            data.resize(old);
+            if (errno == EINTR) continue;
+            return ReadError::CannotOpen;
+        }
+        data.resize(old + n);
+        if (n == 0) break;
+    }
+    bytes = std::move(data);
+    return ReadError::None;
 }
 
 } // namespace zelmohelp

@@ -8,8 +8,13 @@
 #include "platform/helptransport.h"
 #include "platform/system.h"
 
+
+#include <QDir>
+
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include <windows.h>
 #include <sddl.h>
@@ -185,6 +190,48 @@ std::optional<quint64> processMark(qint64 pid)
     FILETIME created{}, exited{}, kernel{}, user{};
     if (!::GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) return quint64(0);
     return (quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+qint64 descriptorsLeftAbove(qintptr)
+{
+    // Windows has no small limit on the handles of a process.
+    return std::numeric_limits<qint64>::max();
+}
+
+ReadError readRegularFile(const QString& path, qint64 limit, QByteArray& bytes)
+{
+    bytes.clear();
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    // Asked first, so that a device ("CON", "\\.\COM1") or a pipe is not
+    // even opened; asked again of what was opened.
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (name.empty() || !::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes))
+        return ReadError::CannotOpen;
+    if (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+        return ReadError::NotAFile;
+    const Handle file(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || file.get() == INVALID_HANDLE_VALUE) return ReadError::CannotOpen;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info)
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return ReadError::NotAFile;
+    // The reading itself stops one byte past the limit, whatever size the
+    // file reports.
+    QByteArray data;
+    for (;;) {
+        const qint64 room = limit + 1 - data.size();
+        if (room <= 0) return ReadError::TooLarge;
+        const qsizetype old = data.size();
+        data.resize(old + qsizetype(std::min<qint64>(room, 64 * 1024)));
+        DWORD n = 0;
+        if (!::ReadFile(file.get(), data.data() + old, DWORD(data.size() - old), &n, nullptr))
+            return ReadError::CannotOpen;
+        data.resize(old + qsizetype(n));
+        if (n == 0) break;
+    }
+    bytes = std::move(data);
+    return ReadError::None;
 }
 
 } // namespace zelmohelp

@@ -25,9 +25,14 @@
 #include <algorithm>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace zelmohelp;
 
 Q_DECLARE_METATYPE(zelmohelp::Request)
+Q_DECLARE_METATYPE(zelmohelp::LoadError)
 
 namespace {
 
@@ -174,6 +179,38 @@ Ink inkOf(HelpWindow& window)
     return {pixels.toImage().convertToFormat(QImage::Format_RGB32), pixels.devicePixelRatio()};
 }
 
+// A help file of one page, "a", with this body.
+QByteArray onePage(const QByteArray& body)
+{
+    return "<meta name=\"zelmo-contents\" content=\"a\"><section id=\"a\"><h1>A</h1>" + body
+           + "</section>";
+}
+
+QByteArray nestedTables(int depth, const QByteArray& open = "<table><tr><td>",
+                        const QByteArray& close = "</td></tr></table>")
+{
+    return open.repeated(depth) + "x" + close.repeated(depth);
+}
+
+// Tokens as text, one blank between two: "( 1/2 + 1/3 ) · 6".
+QString spelled(const QList<FormulaToken>& tokens)
+{
+    QStringList parts;
+    for (const FormulaToken& t : tokens) {
+        switch (t.kind) {
+        case FormulaToken::Fraction:
+            parts << fractionText(t.numerator, t.denominator);
+            break;
+        case FormulaToken::Mixed:
+            parts << t.text + QLatin1Char(' ') + fractionText(t.numerator, t.denominator);
+            break;
+        default:
+            parts << t.text;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 int tallest(const QList<QRect>& clusters)
 {
     int index = -1;
@@ -203,8 +240,14 @@ private slots:
     void quit();
     void unreadableFile_data();
     void unreadableFile();
+    void loadErrors_data();
+    void loadErrors();
     void malformedCommand_data();
     void malformedCommand();
+    void pagesAsWritten_data();
+    void pagesAsWritten();
+    void groupedParts_data();
+    void groupedParts();
 
     void contextEntriesThatDoNotParseAreSkipped();
 
@@ -379,6 +422,97 @@ void TestHelpViewer::unreadableFile()
     QVERIFY(controller.handle({path, kQuit, {}}).quit);
 }
 
+// What the viewer refuses to show, and why: only a regular file is read, and
+// no more of it than the limit allows; a page over the limits of what it
+// lays out refuses the file.
+void TestHelpViewer::loadErrors_data()
+{
+    QTest::addColumn<QString>("path");       // "": a file in a fresh folder
+    QTest::addColumn<QByteArray>("content"); // what that file holds; empty: none there
+    QTest::addColumn<LoadError>("error");
+
+    const QByteArray fine = onePage("<p>Text</p>");
+    QTest::newRow("missing") << QString() << QByteArray() << LoadError::CannotOpen;
+    QTest::newRow("folder") << QStringLiteral("folder") << QByteArray() << LoadError::NotAFile;
+#ifdef Q_OS_UNIX
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero") << QByteArray() << LoadError::NotAFile;
+    QTest::newRow("empty device") << QStringLiteral("/dev/null") << QByteArray() << LoadError::NotAFile;
+    QTest::newRow("pipe without writer") << QStringLiteral("fifo") << QByteArray() << LoadError::NotAFile;
+    // Reports a size of 0, yet has text: read, and found to be no help file.
+    QTest::newRow("size not told") << QStringLiteral("/proc/self/status") << QByteArray() << LoadError::NotAHelpFile;
+#endif
+    QTest::newRow("at the size limit") << QString() << fine + QByteArray(kMaxFileSize - fine.size(), ' ')
+                                       << LoadError::None;
+    QTest::newRow("one byte over the size limit")
+        << QString() << fine + QByteArray(kMaxFileSize - fine.size() + 1, ' ') << LoadError::TooLarge;
+    QTest::newRow("not UTF-8") << QString() << onePage("Gr\xfc\xdf") << LoadError::NotUtf8;
+    QTest::newRow("no contents page") << QString() << QByteArray("<section id=\"a\">A</section>")
+                                      << LoadError::NotAHelpFile;
+    QTest::newRow("tables at the depth limit") << QString() << onePage(nestedTables(kMaxTableDepth))
+                                               << LoadError::None;
+    QTest::newRow("tables too deep") << QString() << onePage(nestedTables(kMaxTableDepth + 1))
+                                     << LoadError::TablesTooDeep;
+    QTest::newRow("tables too deep, tags written loosely")
+        << QString() << onePage(nestedTables(kMaxTableDepth + 1, "< TABLE border=\"1\"><tr><td>", "</td></tr></ table>"))
+        << LoadError::TablesTooDeep;
+    QTest::newRow("tables one after another") << QString()
+                                              << onePage(nestedTables(kMaxTableDepth).repeated(20))
+                                              << LoadError::None;
+    QTest::newRow("elements at the depth limit") << QString() << onePage(QByteArray("<span>").repeated(kMaxNesting))
+                                                 << LoadError::None;
+    QTest::newRow("elements too deep") << QString() << onePage(QByteArray("<span>").repeated(kMaxNesting + 1))
+                                       << LoadError::NestedTooDeep;
+    QTest::newRow("paragraphs and items left open")
+        << QString() << onePage("<ul>" + QByteArray("<li>x<br>").repeated(500) + "</ul>" + QByteArray("<p>y").repeated(500))
+        << LoadError::None;
+    QTest::newRow("page too long") << QString() << onePage(QByteArray(kMaxPageLength, 'x'))
+                                   << LoadError::PageTooLong;
+    QTest::newRow("style too long") << QString()
+                                    << "<style>" + QByteArray(kMaxPageLength + 1, ' ') + "</style>" + fine
+                                    << LoadError::StyleTooLong;
+    const QByteArray half("<span class=\"formel\">1/2</span> ");
+    QTest::newRow("fractions at the limit") << QString() << onePage(half.repeated(kMaxPageFractions))
+                                            << LoadError::None;
+    QTest::newRow("too many fractions") << QString() << onePage(half.repeated(kMaxPageFractions + 1))
+                                        << LoadError::TooManyFractions;
+}
+
+void TestHelpViewer::loadErrors()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content);
+    QFETCH(LoadError, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("zelmo.hlp"));
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), content.size());
+        }
+    } else if (path == QLatin1String("folder")) {
+        path = dir.path();
+#ifdef Q_OS_UNIX
+    } else if (path == QLatin1String("fifo")) {
+        path = dir.filePath(QStringLiteral("zelmo.hlp"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+    }
+
+    HelpDocument doc;
+    QCOMPARE(doc.load(path), error == LoadError::None);
+    QCOMPARE(doc.error(), error);
+    QCOMPARE(doc.isValid(), error == LoadError::None);
+    if (error != LoadError::None)
+        QVERIFY(!describe(error).isEmpty());
+    // The outcome of a request tells the same.
+    HelpController controller;
+    const HelpOutcome outcome = controller.handle(contentsOf(path));
+    QCOMPARE(outcome.accepted, error == LoadError::None);
+    QCOMPARE(outcome.error, error);
+}
+
 void TestHelpViewer::malformedCommand_data()
 {
     QTest::addColumn<Request>("request");
@@ -410,6 +544,80 @@ void TestHelpViewer::contextEntriesThatDoNotParseAreSkipped()
     QCOMPARE(doc.pageForContext(5), std::optional<QString>(QStringLiteral("b")));
     QVERIFY(!doc.pageForContext(3).has_value());
     QVERIFY(!doc.pageForContext(4).has_value()); // names a page that is not there
+}
+
+// The file is read tag by tag: letter case, blanks and neighbouring names
+// as they may be written, and what is left open is no page.
+void TestHelpViewer::pagesAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("firstTitle");
+
+    const QString contents = QStringLiteral("<meta name=\"zelmo-contents\" content=\"a\">");
+    QTest::newRow("capitals") << QStringLiteral("<META CONTENT=\"a\" NAME=\"zelmo-contents\"><SECTION ID=\"a\">"
+                                                "<H1 class=\"k\">Gro&szlig; &amp; <b>klein</b></H1></SECTION>")
+                              << QStringList{QStringLiteral("a")} << QStringLiteral("Gro&szlig; & klein");
+    QTest::newRow("blanks before the end of a closing tag")
+        << contents + QStringLiteral("<section id=\"a\"><h1>A</h1></section \n><section id=\"b\">B</section\t>")
+        << QStringList{QStringLiteral("a"), QStringLiteral("b")} << QStringLiteral("A");
+    QTest::newRow("a longer name is no page")
+        << contents + QStringLiteral("<sections id=\"x\">X</sections><section id=\"a\"><h1x>X</h1x><h1>A</h1></section>")
+        << QStringList{QStringLiteral("a")} << QStringLiteral("A");
+    QTest::newRow("an attribute name ending in id")
+        << contents + QStringLiteral("<section data-id=\"x\" id=\"a\"><h1>A</h1></section>")
+        << QStringList{QStringLiteral("a")} << QStringLiteral("A");
+    QTest::newRow("the first page of an id counts")
+        << contents + QStringLiteral("<section id=\"a\"><h1>A</h1></section><section id=\"a\"><h1>B</h1></section>")
+        << QStringList{QStringLiteral("a")} << QStringLiteral("A");
+    QTest::newRow("pages left open")
+        << contents + QStringLiteral("<section id=\"a\"><h1>A</h1></section>")
+               + QStringLiteral("<section id=\"o\"><h1>O</h1><meta name=\"x\" <span class=\"formel\">").repeated(5000)
+        << QStringList{QStringLiteral("a")} << QStringLiteral("A");
+}
+
+void TestHelpViewer::pagesAsWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, pages);
+    QFETCH(QString, firstTitle);
+    HelpDocument doc;
+    QVERIFY(doc.parse(text));
+    QCOMPARE(doc.pages(), pages);
+    QCOMPARE(doc.contentsPage(), QStringLiteral("a"));
+    QCOMPARE(doc.pageTitle(pages.first()), firstTitle);
+}
+
+// Parentheses in a formula: which group a fraction's part, which stand as
+// written, and which are not closed.
+void TestHelpViewer::groupedParts_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("tokens"); // spelled(); empty: not the notation
+
+    QTest::newRow("groups within groups")
+        << QStringLiteral("((1 + 2) · 3)/(4 · (5 − 1))") << QStringLiteral("((1 + 2) · 3)/(4 · (5 − 1))");
+    QTest::newRow("parentheses around fractions")
+        << QStringLiteral("(1/2 + 1/3) · 6") << QStringLiteral("( 1/2 + 1/3 ) · 6");
+    QTest::newRow("a group that is not closed") << QStringLiteral("(1 + 2/3") << QString();
+    QTest::newRow("closed before it is opened") << QStringLiteral("1/2) + (3/4") << QString();
+    const qsizetype deepest = (kMaxFormulaLength - 1) / 2;
+    QTest::newRow("deep, at the length limit")
+        << QString(deepest, QLatin1Char('(')) + QLatin1Char('1') + QString(deepest, QLatin1Char(')'))
+        << QStringLiteral("( ").repeated(deepest) + QLatin1Char('1') + QStringLiteral(" )").repeated(deepest);
+    QTest::newRow("over the length limit")
+        << QString(deepest + 1, QLatin1Char('(')) + QLatin1Char('1') + QString(deepest + 1, QLatin1Char(')'))
+        << QString();
+}
+
+void TestHelpViewer::groupedParts()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, tokens);
+    const auto result = tokenizeFormula(formula);
+    QCOMPARE(result.has_value(), !tokens.isEmpty());
+    if (result)
+        QCOMPARE(spelled(*result), tokens);
 }
 
 void TestHelpViewer::requestRoundTrip_data()

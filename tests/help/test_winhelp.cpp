@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -204,6 +205,42 @@ bool stillServes(QProcess& viewer, const QString& name)
     return !viewer.waitForFinished(1000) && viewer.state() == QProcess::Running;
 }
 
+// What the viewer answers to one request ("ok\n" or "fail\n"; empty when
+// no answer came before the deadline, "-" when nobody listens), and which
+// process answered. Plain sockets, so that it may be asked from any thread.
+struct Answer {
+    QByteArray text;
+    qint64 pid = 0;
+};
+Answer answerTo(const QString& name, const zelmohelp::Request& request, int ms)
+{
+    const QByteArray path = QFile::encodeName(zelmohelp::socketPath(name));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(path.size()) >= sizeof address.sun_path) return {};
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    const auto closeIt = qScopeGuard([fd] { ::close(fd); });
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {"-"};
+    Answer answer;
+    if (const auto peer = posix::peerOf(fd)) answer.pid = peer->pid;
+    const QByteArray bytes = zelmohelp::encodeRequest(request);
+    if (::write(fd, bytes.constData(), std::size_t(bytes.size())) != bytes.size()) return answer;
+    const QDeadlineTimer deadline(ms);
+    while (!answer.text.endsWith('\n')) {
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        char chunk[64];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0) break;
+        answer.text.append(chunk, n);
+    }
+    return answer;
+}
+
 // Another user, for the tests that need one: nobody. Only root may act as
 // another user.
 struct Nobody {
@@ -323,6 +360,11 @@ private slots:
     void anotherUsersPeerIsRefused();
     void twoViewersStartedTogether();
     void staleSocketIsTakenOver();
+    void hostileRequests_data();
+    void hostileRequests();
+    void craftedFiles_data();
+    void craftedFiles();
+    void keepsListeningWithoutDescriptors();
     void cleanup();
 
 private:
@@ -898,6 +940,139 @@ void TestWinHelp::staleSocketIsTakenOver()
     QVERIFY(second.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(answers(), 20000);
     QCOMPARE(second.state(), QProcess::Running);
+}
+
+// Requests for what is no help file, each refused at once, and the viewer
+// shows the next file right after.
+void TestWinHelp::hostileRequests_data()
+{
+    QTest::addColumn<QString>("path"); // "fifo", "folder": made here
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+    QTest::newRow("random device") << QStringLiteral("/dev/urandom");
+    QTest::newRow("pipe without writer") << QStringLiteral("fifo");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void TestWinHelp::hostileRequests()
+{
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (path == QLatin1String("fifo")) {
+        path = dir.filePath(QStringLiteral("zelmo.hlp"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (path == QLatin1String("folder")) {
+        path = dir.path();
+    }
+    const QString name = serverDir_.filePath(QStringLiteral("feind"));
+    startViewer({QStringLiteral("--server"), name});
+    QVERIFY(waitUntilListening(name));
+
+    QCOMPARE(answerTo(name, {path, zelmohelp::kContents, {}}, 10000).text, QByteArray("fail\n"));
+    const zelmohelp::Request contents{QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp"), zelmohelp::kContents, {}};
+    QCOMPARE(answerTo(name, contents, 10000).text, QByteArray("ok\n"));
+}
+
+// Small files made to hold the viewer up, each shown or refused while a
+// second request, for the real file, is answered.
+void TestWinHelp::craftedFiles_data()
+{
+    QTest::addColumn<QByteArray>("body");   // of the one page "a"
+    QTest::addColumn<QByteArray>("after");  // what follows the page
+    QTest::addColumn<QByteArray>("answer"); // to the request for it
+
+    const QByteArray formula("<span class=\"formel\">");
+    QTest::newRow("deep tables") << QByteArray("<table><tr><td>").repeated(24) + "x"
+                                        + QByteArray("</td></tr></table>").repeated(24)
+                                 << QByteArray() << QByteArray("fail\n");
+    QTest::newRow("deep parentheses") << formula + QByteArray(1 << 20, '(') + "1" + QByteArray(1 << 20, ')')
+                                                + "/2</span>"
+                                      << QByteArray() << QByteArray("fail\n");
+    QTest::newRow("deep parentheses, many formulas")
+        << (formula + QByteArray(250, '(') + "1" + QByteArray(250, ')') + "/2</span>\n").repeated(50)
+        << QByteArray() << QByteArray("ok\n");
+    QTest::newRow("many fractions in one formula") << formula + QByteArray("1/2 + ").repeated(5000) + "1/2</span>"
+                                                   << QByteArray() << QByteArray("ok\n");
+    QTest::newRow("many unclosed formulas") << formula.repeated(1500) << QByteArray() << QByteArray("fail\n");
+    QTest::newRow("many unclosed tags after the page")
+        << QByteArray() << QByteArray("<title><section id=\"b\">").repeated(100000) << QByteArray("ok\n");
+    // What a page names is not read: a pipe would never open.
+    QTest::newRow("a pipe named as picture and style")
+        << QByteArray("<link rel=\"stylesheet\" href=\"PIPE\"><table background=\"PIPE\"><tr>"
+                      "<td background=\"PIPE\"><img src=\"PIPE\">x</td></tr></table>"
+                      "<p style=\"background-image: url(PIPE)\">y</p>")
+        << QByteArray() << QByteArray("ok\n");
+}
+
+void TestWinHelp::craftedFiles()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArray, answer);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString path = dir.filePath(QStringLiteral("zelmo.hlp"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray text = "<meta name=\"zelmo-contents\" content=\"a\"><section id=\"a\"><h1>A</h1>"
+                                + QByteArray(body).replace("PIPE", QFile::encodeName(pipe)) + "</section>" + after;
+        QCOMPARE(file.write(text), text.size());
+    }
+    const QString name = serverDir_.filePath(QStringLiteral("bau"));
+    startViewer({QStringLiteral("--server"), name});
+    QVERIFY(waitUntilListening(name));
+
+    Answer crafted;
+    std::thread asking([&] { crafted = answerTo(name, {path, zelmohelp::kContents, {}}, 10000); });
+    const zelmohelp::Request contents{QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp"), zelmohelp::kContents, {}};
+    const Answer second = answerTo(name, contents, 10000);
+    asking.join();
+    QCOMPARE(second.text, QByteArray("ok\n"));
+    QCOMPARE(crafted.text, answer);
+}
+
+// Idle connections, more than the viewer has descriptors: it drops the
+// oldest instead of losing its socket, and the next request reaches it.
+void TestWinHelp::keepsListeningWithoutDescriptors()
+{
+    constexpr rlim_t kLimit = 128;
+    const QString name = serverDir_.filePath(QStringLiteral("flut"));
+    viewers_.push_back(std::make_unique<QProcess>());
+    QProcess& viewer = *viewers_.back();
+    viewer.setChildProcessModifier([] {
+        const rlimit limit{kLimit, kLimit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    viewer.start(QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo-help"), {QStringLiteral("--server"), name});
+    QVERIFY(waitUntilListening(name));
+
+    const QByteArray path = QFile::encodeName(zelmohelp::socketPath(name));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(std::size_t(path.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    std::vector<int> silent;
+    const auto closeAll = qScopeGuard([&silent] {
+        for (const int fd : silent) ::close(fd);
+    });
+    for (rlim_t k = 0; k < 2 * kLimit; ++k) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        silent.push_back(fd);
+        // A full queue makes connect() wait until the viewer takes one on.
+        const timeval wait{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
+    }
+
+    const zelmohelp::Request contents{QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp"), zelmohelp::kContents, {}};
+    const Answer answer = answerTo(name, contents, 10000);
+    QCOMPARE(answer.text, QByteArray("ok\n"));
+    QCOMPARE(answer.pid, viewer.processId()); // the one viewer, not another
+    QCOMPARE(viewer.state(), QProcess::Running);
 }
 
 void TestWinHelp::cleanup()
