@@ -132,6 +132,7 @@ HeldKeys* heldKeys()
         watch = new HeldKeys;
         watch->setParent(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(watch);
+        mendLostKeyReleases();
     }
     return watch;
 }

@@ -11,7 +11,12 @@
 # of making prefixes of their own (a copy takes seconds, wineboot dozens).
 #
 # Usage: wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
+#        wine-run.sh PREFIX --windows PROGRAM.exe [ARGUMENTS...]
 #        wine-run.sh PREFIX --init       (only makes the prefix)
+# --windows for a program that shows windows of its own: Wine then starts its
+# desktop process, which stays while the prefix is in use and would keep the
+# program's output open; its output goes through a file instead, so that the
+# caller sees it end when the program ends.
 set -euo pipefail
 prefix=$1
 shift
@@ -53,4 +58,13 @@ export WINEQT_QPA_FONTDIR="Z:${fonts//\//\\}"
 # Those fonts stand in for Windows' own: checks of line breaks that depend
 # on the exact metrics skip themselves.
 export ZELMO_STAND_IN_FONTS=1
+if [ "${1:-}" = --windows ]; then
+    shift
+    out=$(mktemp)
+    trap 'rm -f "$out"' EXIT
+    status=0
+    wine "$@" >"$out" 2>&1 </dev/null || status=$?
+    cat "$out"
+    exit "$status"
+fi
 exec wine "$@"
