@@ -7,18 +7,21 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vcl::wm {
 
@@ -92,23 +95,112 @@ xcb_window_t livingWindowManager(xcb_connection_t* c)
 // waited for again; its frames still arrive through the change notices.
 xcb_window_t silentWindowManager = XCB_WINDOW_NONE;
 
+// The living window manager's list of hints, read once and read again only
+// when the root window's list or check window changes, or the check window
+// goes: the forms ask at every show and activation, and three round trips
+// to the X server each time add up on a slow link.
+class SupportedHints : public QAbstractNativeEventFilter {
+public:
+    bool contains(xcb_connection_t* c, xcb_atom_t hint)
+    {
+        if (!known_) read(c);
+        return std::binary_search(hints_.begin(), hints_.end(), hint);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (notify->window == root_ && (notify->atom == supported_ || notify->atom == check_)) known_ = false;
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == manager_) known_ = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void read(xcb_connection_t* c)
+    {
+        if (!watching_) {
+            root_ = rootOf(c);
+            supported_ = atom(c, "_NET_SUPPORTED");
+            check_ = atom(c, "_NET_SUPPORTING_WM_CHECK");
+            // Added to what Qt already hears of the root window, not in
+            // place of it: the event mask is the connection's, and Qt's own.
+            addEvents(c, root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+            QCoreApplication::instance()->installNativeEventFilter(this);
+            watching_ = true;
+        }
+        known_ = true;
+        hints_.clear();
+        // Heard of before it is checked, so that a window manager that ends
+        // in between is noticed.
+        const xcb_window_t named = windowProperty(c, root_, check_);
+        if (named != XCB_WINDOW_NONE) addEvents(c, named, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        manager_ = livingWindowManager(c);
+        if (manager_ == XCB_WINDOW_NONE) return;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root_, supported_, XCB_ATOM_ATOM, 0, 4096), nullptr);
+        if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            hints_.assign(atoms, atoms + xcb_get_property_value_length(reply) / 4);
+            std::sort(hints_.begin(), hints_.end());
+        }
+        std::free(reply);
+    }
+
+    static void addEvents(xcb_connection_t* c, xcb_window_t w, uint32_t events)
+    {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        if (!attributes) return; // gone already
+        const uint32_t mask = attributes->your_event_mask | events;
+        std::free(attributes);
+        // Checked, so that a window gone meanwhile costs a refused request
+        // rather than an error message.
+        std::free(xcb_request_check(c, xcb_change_window_attributes_checked(c, w, XCB_CW_EVENT_MASK, &mask)));
+    }
+
+    bool watching_ = false;
+    bool known_ = false;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_window_t manager_ = XCB_WINDOW_NONE;
+    xcb_atom_t supported_ = XCB_ATOM_NONE;
+    xcb_atom_t check_ = XCB_ATOM_NONE;
+    std::vector<xcb_atom_t> hints_;
+};
+
+SupportedHints& supportedHints()
+{
+    // Lives as long as the program's event dispatcher may call it.
+    static auto* hints = new SupportedHints;
+    return *hints;
+}
+
+// Waits until the X server sends something or the deadline passes. Qt's
+// reader thread may take what came before this thread looks, so the wait
+// is also cut into short slices.
+void waitForServer(xcb_connection_t* c, const QDeadlineTimer& deadline)
+{
+    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+    ::poll(&fd, 1, int(std::min<qint64>(deadline.remainingTime(), 20)));
+}
+
 } // namespace
 
 bool supports(const char* hint)
 {
     xcb_connection_t* c = connection();
-    if (!c || livingWindowManager(c) == XCB_WINDOW_NONE) return false;
-    const xcb_atom_t wanted = atom(c, hint);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, rootOf(c), atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr);
-    bool found = false;
-    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int n = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < n && !found; ++i) found = atoms[i] == wanted;
-    }
-    std::free(reply);
-    return found;
+    if (!c) return false;
+    return supportedHints().contains(c, atom(c, hint));
 }
 
 std::optional<QMargins> frameExtents(QWidget* window, bool ask)
@@ -135,7 +227,7 @@ std::optional<QMargins> frameExtents(QWidget* window, bool ask)
     const QDeadlineTimer deadline(500);
     while (!deadline.hasExpired()) {
         if (auto answer = readExtents(c, w)) return answer;
-        QThread::usleep(1000);
+        waitForServer(c, deadline);
     }
     silentWindowManager = manager;
     return std::nullopt;

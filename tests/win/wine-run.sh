@@ -14,9 +14,10 @@
 #        wine-run.sh PREFIX --windows PROGRAM.exe [ARGUMENTS...]
 #        wine-run.sh PREFIX --init       (only makes the prefix)
 # --windows for a program that shows windows of its own: Wine then starts its
-# desktop process, which stays while the prefix is in use and would keep the
-# program's output open; its output goes through a file instead, so that the
-# caller sees it end when the program ends.
+# desktop process, which would stay and keep the program's output open, and
+# which the other tests' programs are better without. Such a program runs in
+# a copy of the prefix of its own, ended with it, and its output goes through
+# a file, so that the caller sees it end when the program ends.
 set -euo pipefail
 prefix=$1
 shift
@@ -60,11 +61,13 @@ export WINEQT_QPA_FONTDIR="Z:${fonts//\//\\}"
 export ZELMO_STAND_IN_FONTS=1
 if [ "${1:-}" = --windows ]; then
     shift
-    out=$(mktemp)
-    trap 'rm -f "$out"' EXIT
+    own=$(mktemp -d)
+    trap 'WINEPREFIX=$own/prefix wineserver -k 2>/dev/null || true; rm -rf "$own"' EXIT
+    cp -a "$template" "$own/prefix"
+    export WINEPREFIX=$own/prefix
     status=0
-    wine "$@" >"$out" 2>&1 </dev/null || status=$?
-    cat "$out"
+    wine "$@" >"$own/output" 2>&1 </dev/null || status=$?
+    cat "$own/output"
     exit "$status"
 fi
 exec wine "$@"
