@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Zelmo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// A static Qt links only the Windows platform; the offscreen one comes too,
-// so that the tests (and a check without a desktop) run the same programs
-// with -platform offscreen.
+// A static Qt links only the Windows platform; the tests and the test copy
+// of the program get the offscreen one too, so that they run without a
+// desktop. The shipped programs carry none of it.
 #include <QtPlugin>
 
 Q_IMPORT_PLUGIN(QOffscreenIntegrationPlugin)

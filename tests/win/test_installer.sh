@@ -58,7 +58,9 @@ mkdir -p "$work"
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
-# The build tree's prefix (Wine's null display driver), copied.
+# The build tree's prefix (Wine's null display driver), copied afresh: a
+# run cut short leaves an installation behind.
+rm -f "$WINEPREFIX/.zelmo-ready"
 copy_wine_prefix "$template"
 # Wine's own server of this prefix, and the processes it still runs; it
 # names the prefix, not a process.
@@ -70,12 +72,14 @@ key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Zelmo'
 snapshot() { (cd "$drive" && find . -path '*/Temp' -prune -o -print | sort); }
 
 # The program, started from where it was installed, runs until Windows asks
-# it to end (taskkill sends its windows WM_CLOSE) and then exits with 0.
+# it to end (taskkill sends its windows WM_CLOSE) and then exits with 0. On
+# Windows' own platform, as it ships: Wine's null display driver shows its
+# windows nowhere.
 start_and_end() { # folder
     local exe=$1/zelmo.exe pid status=0 program
     local unix
     unix=$(winepath -u "$exe" 2>/dev/null)
-    WINEQT_QPA_PLATFORM=offscreen wine "$unix" adfree >/dev/null 2>&1 &
+    wine "$unix" adfree >/dev/null 2>&1 &
     program=$!
     note $program
     end_window() { pid=$(wine "$wininfo" --class ZelmoEndRequests 2>/dev/null | tr -d '\r' | head -n 1); [ -n "$pid" ]; }
@@ -107,7 +111,7 @@ round() { # mode: CurrentUser|AllUsers, the folder, the Start menu, the registry
     # The uninstaller goes on from a copy of itself; it is done when Wine is.
     timeout 120 wineserver -w
     after=$(snapshot)
-    [ "$before" = "$after" ] || fail "$mode: not as before: $(diff <(echo "$before") <(echo "$after") | grep "^[<>]" | head)"
+    [ "$before" = "$after" ] || fail "$mode: not as before: $(diff <(echo "$before") <(echo "$after") | grep "^[<>]" | head -40)"
     ! wine reg query "$root\\$key" >/dev/null 2>&1 || fail "$mode: the uninstall entry is still there"
     log "$mode: uninstalled, nothing left"
 }

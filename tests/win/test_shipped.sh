@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Zelmo developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The shipped Windows programs carry no offscreen platform: it is for the
+# tests, which link it into their own copies. A static plugin leaves its
+# class name in the program; the test copy shows that the check finds it.
+#
+# Usage: test_shipped.sh TEST_COPY.exe -- SHIPPED.exe...
+set -euo pipefail
+plugin=QOffscreenIntegrationPlugin
+has_plugin() { LC_ALL=C grep -a -q "$plugin" "$1"; }
+
+test_copy=$1
+shift 2
+has_plugin "$test_copy" || { echo "FAIL: the check does not find $plugin in the test copy $test_copy" >&2; exit 1; }
+status=0
+for program in "$@"; do
+    if has_plugin "$program"; then
+        echo "FAIL: $program carries $plugin" >&2
+        status=1
+    else
+        echo "$(basename "$program"): no offscreen platform"
+    fi
+done
+exit $status
