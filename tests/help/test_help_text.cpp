@@ -674,10 +674,12 @@ void TestHelpText::termsHaveOneSpelling_data()
                                    << false;
     QTest::newRow("exercise window") << "Übungsfenster" << "Aufgabenfenster|Übungs-Fenster" << false;
     QTest::newRow("factorisation window") << "„Zerlegung in Primfaktoren“" << "Primfaktorzerlegung" << false;
-    QTest::newRow("promotion panel") << "Werbefenster" << "Werbepanel|Werbefläche|Reklame" << false;
+    // Pupils know the panel by its link, not as advertising.
+    QTest::newRow("promotion panel") << "Homepage-Fenster" << "Werbefenster|Werbepanel|Werbefläche|Reklame" << false;
     QTest::newRow("tab key") << "Tab-Taste" << "Tabulatortaste|Tabtaste|TAB-Taste" << false;
     QTest::newRow("minus sign") << "Minuszeichen" << "Minus-Zeichen" << false;
-    QTest::newRow("number line") << "Zahlenstrahl" << "Zahlengerade" << false;
+    // Negative numbers are taught: the line runs both ways from 0.
+    QTest::newRow("number line") << "Zahlengerade" << "Zahlenstrahl" << false;
     QTest::newRow("improper fraction") << "unechte[rn]? Br" << "unechte Brüche, also größer als 1" << false;
     QTest::newRow("how to avoid a mistake") << "So vermeidest du den Fehler:" << "So vermeidest du ihn" << false;
     QTest::newRow("teachers' part") << "Für Lehrkräfte und Eltern" << "Lehrer und Eltern|Lehrerinnen" << false;
