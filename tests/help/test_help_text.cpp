@@ -13,6 +13,7 @@
 #include "help/helpwindow.h"
 #include "ui/unit5_pruefung.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -355,6 +356,7 @@ private slots:
     void workedExamplesGrowInSize();
 
     void pagesDrawEveryFractionAndKeepTheirLinks();
+    void pagesAreLaidOutToTheEnd();
     void fractionsReadAsText();
     void formulasKeepToOneLine();
     void escapeClosesTheViewer();
@@ -786,6 +788,26 @@ void TestHelpText::pagesDrawEveryFractionAndKeepTheirLinks()
         }
         QCOMPARE(links, int(section.body.count(QStringLiteral("<a href="))));
     }
+}
+
+void TestHelpText::pagesAreLaidOutToTheEnd()
+{
+    // A long page whose lists get their marks after the first layout once
+    // kept the text below them unlaid: it took no room and was never drawn.
+    HelpController controller;
+    HelpWindow window;
+    window.present(document_, controller.handle({kHelpFile, kContents, {}}));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList faults;
+    for (const Section& section : sections(text_)) {
+        window.showPage(section.id);
+        const QTextDocument* page = window.browser()->document();
+        for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+            if (!block.text().trimmed().isEmpty() && page->documentLayout()->blockBoundingRect(block).isEmpty())
+                faults << section.id + QStringLiteral(": ") + block.text().left(40);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TestHelpText::fractionsReadAsText()
