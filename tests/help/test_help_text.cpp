@@ -618,8 +618,11 @@ void TestHelpText::negativeResultsAreTaught()
     // teaches them, and every worked example that ends below zero leads there.
     QVERIFY(document_.hasPage(QStringLiteral("negativ")));
     const QString page = visibleText(bodyOf(text_, QStringLiteral("negativ"))).simplified();
+    // The rule, a subtraction past zero, going on from below zero, and the
+    // signs of a fraction.
     for (const QString& step : {QStringLiteral("Zahlen tauschen, abziehen, Minus davor"),
-                                QStringLiteral("13 − 19")})
+                                QStringLiteral("13 − 19"), QStringLiteral("−3 − 3"),
+                                QStringLiteral("−2/4 + 5/4"), QStringLiteral("(−3)/(−4) = 3/4")})
         QVERIFY2(page.contains(step), qPrintable(step));
     QStringList faults;
     for (const Section& section : sections(text_)) {
