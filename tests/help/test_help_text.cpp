@@ -13,6 +13,7 @@
 #include "help/helpwindow.h"
 #include "ui/unit5_pruefung.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -355,6 +356,7 @@ private slots:
     void workedExamplesGrowInSize();
 
     void pagesDrawEveryFractionAndKeepTheirLinks();
+    void pagesAreLaidOutToTheEnd();
     void fractionsReadAsText();
     void formulasKeepToOneLine();
     void escapeClosesTheViewer();
@@ -616,8 +618,11 @@ void TestHelpText::negativeResultsAreTaught()
     // teaches them, and every worked example that ends below zero leads there.
     QVERIFY(document_.hasPage(QStringLiteral("negativ")));
     const QString page = visibleText(bodyOf(text_, QStringLiteral("negativ"))).simplified();
+    // The rule, a subtraction past zero, going on from below zero, and the
+    // signs of a fraction.
     for (const QString& step : {QStringLiteral("Zahlen tauschen, abziehen, Minus davor"),
-                                QStringLiteral("13 − 19")})
+                                QStringLiteral("13 − 19"), QStringLiteral("−3 − 3"),
+                                QStringLiteral("−2/4 + 5/4"), QStringLiteral("(−3)/(−4) = 3/4")})
         QVERIFY2(page.contains(step), qPrintable(step));
     QStringList faults;
     for (const Section& section : sections(text_)) {
@@ -674,10 +679,12 @@ void TestHelpText::termsHaveOneSpelling_data()
                                    << false;
     QTest::newRow("exercise window") << "Übungsfenster" << "Aufgabenfenster|Übungs-Fenster" << false;
     QTest::newRow("factorisation window") << "„Zerlegung in Primfaktoren“" << "Primfaktorzerlegung" << false;
-    QTest::newRow("promotion panel") << "Werbefenster" << "Werbepanel|Werbefläche|Reklame" << false;
+    // Pupils know the panel by its link, not as advertising.
+    QTest::newRow("promotion panel") << "Homepage-Fenster" << "Werbefenster|Werbepanel|Werbefläche|Reklame" << false;
     QTest::newRow("tab key") << "Tab-Taste" << "Tabulatortaste|Tabtaste|TAB-Taste" << false;
     QTest::newRow("minus sign") << "Minuszeichen" << "Minus-Zeichen" << false;
-    QTest::newRow("number line") << "Zahlenstrahl" << "Zahlengerade" << false;
+    // Negative numbers are taught: the line runs both ways from 0.
+    QTest::newRow("number line") << "Zahlengerade" << "Zahlenstrahl" << false;
     QTest::newRow("improper fraction") << "unechte[rn]? Br" << "unechte Brüche, also größer als 1" << false;
     QTest::newRow("how to avoid a mistake") << "So vermeidest du den Fehler:" << "So vermeidest du ihn" << false;
     QTest::newRow("teachers' part") << "Für Lehrkräfte und Eltern" << "Lehrer und Eltern|Lehrerinnen" << false;
@@ -784,6 +791,26 @@ void TestHelpText::pagesDrawEveryFractionAndKeepTheirLinks()
         }
         QCOMPARE(links, int(section.body.count(QStringLiteral("<a href="))));
     }
+}
+
+void TestHelpText::pagesAreLaidOutToTheEnd()
+{
+    // A long page whose lists get their marks after the first layout once
+    // kept the text below them unlaid: it took no room and was never drawn.
+    HelpController controller;
+    HelpWindow window;
+    window.present(document_, controller.handle({kHelpFile, kContents, {}}));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList faults;
+    for (const Section& section : sections(text_)) {
+        window.showPage(section.id);
+        const QTextDocument* page = window.browser()->document();
+        for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+            if (!block.text().trimmed().isEmpty() && page->documentLayout()->blockBoundingRect(block).isEmpty())
+                faults << section.id + QStringLiteral(": ") + block.text().left(40);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TestHelpText::fractionsReadAsText()
