@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     rtl::Randomize();
     if (!vcl::ChooseDisplay("zelmo", argc, argv)) return 1;
     Application.Initialize(argc, argv);
+    vcl::DisplayStarted();
     vcl::EndAtOnceWhenDisplayLost();
     vcl::GiveBackGtkBridgeSetting();
     zelmo_vorbereiten();

@@ -205,6 +205,7 @@ void HelpServer::accept()
             continue;
         }
         socket->setProperty("pid", peer->pid);
+        socket->setProperty("viewer", peer->sameProgram);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QObject::destroyed, this, [this] {
@@ -251,12 +252,17 @@ void HelpServer::readFrom(QLocalSocket* socket)
     socket->setProperty("request", QByteArray());
     idle_.removeOne(socket);
 
-    const auto request = decodeRequest(buffer);
+    auto request = decodeRequest(buffer);
     if (!request) {
         socket->write(kAnswerFail);
         socket->disconnectFromServer();
         return;
     }
+    // "By hand" is a viewer's word for a file named on its command line.
+    // From any other program it would keep the viewer running for good
+    // once the programs are done; such a request counts as a program's.
+    if (!socket->property("viewer").toBool())
+        request->command &= ~kByHand;
     queue_.append({*request, socket->property("pid").toLongLong(), socket});
     next();
 }

@@ -158,6 +158,8 @@ void HelpWindow::showPage(const QString& id, const QString& note)
     if (position_ < 0 || history_.value(position_) != id) {
         history_.resize(position_ + 1);
         history_.append(id);
+        if (history_.size() > kHistoryLimit)
+            history_.remove(0, history_.size() - kHistoryLimit);
         position_ = history_.size() - 1;
     }
     note_->setText(note);

@@ -34,6 +34,10 @@ public:
     // Shows a page of the current document and records it in the history.
     void showPage(const QString& id, const QString& note = {});
 
+    // The pages the history keeps at most; the oldest go first. A viewer
+    // serves its programs for as long as they run, and each request adds one.
+    static constexpr qsizetype kHistoryLimit = 100;
+
     QString currentPage() const;
     QString note() const;
     QTextBrowser* browser() const { return browser_; }

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
 
     if (!vcl::ChooseDisplay("zelmo-help", argc, argv)) return 1;
     QApplication app(argc, argv);
+    vcl::DisplayStarted();
     vcl::EndAtOnceWhenDisplayLost();
     vcl::GiveBackGtkBridgeSetting();
     QApplication::setApplicationName(QStringLiteral("zelmo-help"));

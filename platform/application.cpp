@@ -178,18 +178,25 @@ void TApplication::listenForEndRequests()
     // takes away only once.
     if (listeningForEnd_) return;
     listeningForEnd_ = true;
-    sys::listenForEndRequests(QCoreApplication::instance(), [] { Application.Terminate(); });
+    sys::listenForEndRequests(QCoreApplication::instance(), [] {
+        if (!Application.finalizing_) Application.Terminate();
+    });
 }
 
 void TApplication::Finalize()
 {
-    sys::stopListeningForEndRequests();
-    listeningForEnd_ = false;
+    // The end is under way: a further request to end (a session sends
+    // SIGTERM and then SIGHUP at logout) is only noted, for the windows and
+    // the help viewer's quit must not be cut short by the system's default.
+    finalizing_ = true;
     Reset();
     // A help file is set, so the help viewer is told that it is no longer needed.
     if (!HelpFile.empty()) HelpCommand(rtl::HELP_QUIT, 0);
     onTopKeeper_.reset();
     ownApp_.reset();
+    sys::stopListeningForEndRequests();
+    listeningForEnd_ = false;
+    finalizing_ = false;
 }
 
 void TApplication::Reset()

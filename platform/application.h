@@ -61,7 +61,8 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
-    // Destroys the windows and tells the help viewer to quit; the end of the run.
+    // Destroys the windows and tells the help viewer to quit; the end of the
+    // run. The system's requests to end that come meanwhile are only noted.
     void Finalize();
 
     int MessageBox(const std::string& text, const std::string& caption, int flags);
@@ -130,6 +131,8 @@ private:
     TForm* activeForm_ = nullptr;
     bool terminated_ = false;
     bool listeningForEnd_ = false;
+    // Set from the start of Finalize to its end.
+    bool finalizing_ = false;
     MessageBoxHandler messageBoxHandler_;
 };
 

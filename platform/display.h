@@ -21,7 +21,17 @@ namespace vcl {
 // only GTK's bridge to assistive technology is kept away (NO_AT_BRIDGE=1)
 // until GiveBackGtkBridgeSetting, so that a GTK platform theme, which starts
 // GTK, does not register the program a second time.
+// A QT_SCALE_FACTOR of zero or below is refused the same way (one line,
+// false). From a true answer until DisplayStarted, a window system that Qt
+// cannot start (an unknown -platform, a -display that cannot be reached, a
+// frame buffer that is not there) ends the program with one line naming
+// `program` on stderr and status 1 instead of Qt's abort; what else Qt says
+// meanwhile is held back until then.
 bool ChooseDisplay(const char* program, int& argc, char**& argv);
+
+// Right after the Qt application has been made: the window system has
+// started and has a screen, else the program ends as ChooseDisplay says.
+void DisplayStarted();
 
 // Once the Qt application has been made: NO_AT_BRIDGE as it was before.
 void GiveBackGtkBridgeSetting();

@@ -40,7 +40,8 @@ inline constexpr unsigned kContents = 3;
 inline constexpr unsigned kCommand = 258;
 // Added to the command by a viewer started by hand that hands its requests
 // to the one that runs: that one then keeps running for its window, as a
-// viewer started by hand does, when the programs are done with it.
+// viewer started by hand does, when the programs are done with it. The
+// running viewer takes it only from a process of its own program.
 inline constexpr unsigned kByHand = 0x10000;
 
 inline constexpr char kMagic[] = "zelmo-help/1";

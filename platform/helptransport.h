@@ -63,12 +63,14 @@ private:
 };
 
 // Who is at the other end of a connection (a local socket's descriptor), as
-// the system tells: whether it runs as the same user as this process, and
-// its process id (0 where the system does not tell). Nothing when the
-// system cannot tell at all.
+// the system tells: whether it runs as the same user as this process, its
+// process id (0 where the system does not tell), and whether it runs this
+// very program (the viewer's own executable). Nothing when the system
+// cannot tell at all.
 struct Peer {
     bool sameUser = false;
     qint64 pid = 0;
+    bool sameProgram = false;
 };
 std::optional<Peer> peerOf(qintptr socketDescriptor);
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/forms.h"
 
@@ -30,8 +31,15 @@ public:
     void FormClose() override;
     void Image1Click();
     void Label5Click();
-    // Top-left corner at the main window's outer bottom-left corner.
+    // Top-left corner at the main window's outer bottom-left corner, as far
+    // as the panel stays on its screen's free area.
     void platzieren();
+    // Makes the panel fit its screen's free area: on a small or strongly
+    // scaled screen it shrinks as a whole, the same layout at a smaller size,
+    // and moves back onto the free area. Where it fits, it keeps its size.
+    void einpassen();
+
+    void setVisible(bool visible) override;
 
     // The window the panel hangs from, which also owns the browser request.
     vcl::TForm* Hauptfenster = nullptr;
@@ -40,6 +48,15 @@ public:
 
 private:
     void homepage_oeffnen();
+
+    // Each control's place and font size as drawn, for the panel at full size.
+    struct Vorlage {
+        QWidget* control;
+        QRect geometrie;
+        int schrift;
+    };
+    std::vector<Vorlage> vorlagen_;
+    double massstab_ = 1.0;
 };
 
 extern TForm6* Form6;

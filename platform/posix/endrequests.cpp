@@ -76,6 +76,11 @@ void stopListeningForEndRequests()
     if (!listening) return;
     listening = false;
     for (std::size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &earlierActions[i], nullptr);
+    // Signals that came while the run was ending were for that run: a later
+    // run in the same process (tests make them) must not end at its start.
+    char buffer[16];
+    while (signalPipe[0] >= 0 && ::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
 }
 
 } // namespace sys

@@ -182,7 +182,13 @@ std::optional<Peer> peerOf(qintptr socketDescriptor)
 {
     const std::optional<posix::Peer> peer = posix::peerOf(int(socketDescriptor));
     if (!peer) return std::nullopt;
-    return Peer{peer->uid == ::geteuid(), qint64(peer->pid)};
+    // The same file, by device and inode, whatever path either was started by.
+    struct stat theirs {}, ours {};
+    const QByteArray exe = "/proc/" + QByteArray::number(peer->pid) + "/exe";
+    const bool sameProgram = peer->pid > 0 && ::stat(exe.constData(), &theirs) == 0
+                             && ::stat("/proc/self/exe", &ours) == 0 && theirs.st_dev == ours.st_dev
+                             && theirs.st_ino == ours.st_ino;
+    return Peer{peer->uid == ::geteuid(), qint64(peer->pid), sameProgram};
 }
 
 std::optional<quint64> processMark(qint64 pid)

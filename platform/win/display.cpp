@@ -5,10 +5,14 @@
 // a platform asked for with -platform or QT_QPA_PLATFORM is Qt's to load.
 #include "platform/display.h"
 
+#include "platform/displaystart.h"
+
 namespace vcl {
 
-bool ChooseDisplay(const char*, int&, char**&)
+bool ChooseDisplay(const char* program, int& argc, char**& argv)
 {
+    if (!ScaleFactorUsable(program)) return false;
+    GuardDisplayStart(program, argc, argv);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -62,6 +63,20 @@ bool processIsOurs(ULONG pid)
     if (!process) return false;
     const QString user = processUser(process.get());
     return !user.isEmpty() && user == ownUser();
+}
+
+// Whether the process runs this very program, judged by its image's path.
+bool processRunsThisProgram(ULONG pid)
+{
+    const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return false;
+    wchar_t theirs[MAX_PATH * 4];
+    DWORD theirSize = DWORD(std::size(theirs));
+    if (!::QueryFullProcessImageNameW(process.get(), 0, theirs, &theirSize)) return false;
+    wchar_t ours[MAX_PATH * 4];
+    const DWORD ourSize = ::GetModuleFileNameW(nullptr, ours, DWORD(std::size(ours)));
+    if (ourSize == 0 || ourSize >= std::size(ours)) return false;
+    return ::CompareStringOrdinal(theirs, int(theirSize), ours, int(ourSize), TRUE) == CSTR_EQUAL;
 }
 
 std::wstring pipePath(const QString& server)
@@ -178,7 +193,7 @@ std::optional<Peer> peerOf(qintptr socketDescriptor)
     ULONG pid = 0;
     const auto pipe = reinterpret_cast<HANDLE>(socketDescriptor);
     if (!pipe || !::GetNamedPipeClientProcessId(pipe, &pid)) return std::nullopt;
-    return Peer{processIsOurs(pid), qint64(pid)};
+    return Peer{processIsOurs(pid), qint64(pid), processRunsThisProgram(pid)};
 }
 
 std::optional<quint64> processMark(qint64 pid)

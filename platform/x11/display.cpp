@@ -3,6 +3,7 @@
 
 #include "platform/display.h"
 
+#include "platform/displaystart.h"
 #include "platform/posix/wayland.h"
 
 #include <xcb/xcb.h>
@@ -118,9 +119,7 @@ extern "C" void endIfDisplayLost()
     std::_Exit(1);
 }
 
-} // namespace
-
-bool ChooseDisplay(const char* program, int& argc, char**& argv)
+bool chooseWindowSystem(const char* program, int& argc, char**& argv)
 {
     keepGtkBridgeAway();
     const std::string forced = env("QT_QPA_PLATFORM");
@@ -143,6 +142,19 @@ bool ChooseDisplay(const char* program, int& argc, char**& argv)
     }
     noDisplay(program);
     return false;
+}
+
+} // namespace
+
+bool ChooseDisplay(const char* program, int& argc, char**& argv)
+{
+    if (!ScaleFactorUsable(program)) return false;
+    // The arguments as the user gave them name what could not be started.
+    const int givenArgc = argc;
+    char** const givenArgv = argv;
+    if (!chooseWindowSystem(program, argc, argv)) return false;
+    GuardDisplayStart(program, givenArgc, givenArgv);
+    return true;
 }
 
 namespace {

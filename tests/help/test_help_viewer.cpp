@@ -257,6 +257,7 @@ private slots:
     void malformedRequest();
 
     void windowHistory();
+    void windowHistoryIsBounded();
     void windowNoteAndLinks();
     void screenReaderOffsetsAreInTheTextItReads();
     void formulasAreTypesetForReading();
@@ -689,6 +690,35 @@ void TestHelpViewer::windowHistory()
     QCOMPARE(window.currentPage(), QStringLiteral("inhalt"));
     window.back();
     QCOMPARE(window.currentPage(), QStringLiteral("vorb_add"));
+}
+
+// A viewer that serves its programs all day gets a request after another:
+// the history keeps the newest pages, as many as its limit, and drops the
+// oldest.
+void TestHelpViewer::windowHistoryIsBounded()
+{
+    HelpController controller;
+    HelpWindow window;
+    const QString pages[] = {QStringLiteral("vorb_add"), QStringLiteral("vorb_mul"), QStringLiteral("inhalt")};
+    // The file is read once; each request then shows one of its pages.
+    std::vector<HelpOutcome> outcomes;
+    for (const QString& page : pages)
+        outcomes.push_back(controller.handle(page == "inhalt" ? contentsOf(kHelpFile) : jumpTo(kHelpFile, page)));
+    const qsizetype requests = HelpWindow::kHistoryLimit + 2;
+    for (qsizetype i = 0; i < requests; ++i) {
+        window.present(controller.document(), outcomes[size_t(i % 3)]);
+        QCOMPARE(window.currentPage(), pages[i % 3]);
+    }
+    qsizetype steps = 0;
+    for (QString before; before != window.currentPage(); ++steps) {
+        before = window.currentPage();
+        window.back();
+    }
+    // The last step found nothing before the oldest page kept.
+    QCOMPARE(steps - 1, HelpWindow::kHistoryLimit - 1);
+    QCOMPARE(window.currentPage(), pages[(requests - HelpWindow::kHistoryLimit) % 3]);
+    window.forward();
+    QCOMPARE(window.currentPage(), pages[(requests - HelpWindow::kHistoryLimit + 1) % 3]);
 }
 
 void TestHelpViewer::windowNoteAndLinks()

@@ -609,23 +609,29 @@ void TestWinHelp::quitOnlyFromWhoAsked()
 void TestWinHelp::viewerStartedByHandStays_data()
 {
     QTest::addColumn<bool>("handedOn");
-    QTest::newRow("started by hand") << false;
-    QTest::newRow("handed on to the running one") << true;
+    QTest::addColumn<bool>("claimed");
+    QTest::newRow("started by hand") << false << false;
+    QTest::newRow("handed on to the running one") << true << false;
+    QTest::newRow("a program claims it was by hand") << false << true;
 }
 
 // A window the user opened by hand is the user's: the programs' quit leaves
 // it, also where the viewer started by hand handed its file to the viewer of
-// a program and ended.
+// a program and ended. Only a viewer says "by hand": the same word from a
+// program is that program's request, and its quit ends the viewer.
 void TestWinHelp::viewerStartedByHandStays()
 {
     QFETCH(bool, handedOn);
+    QFETCH(bool, claimed);
     const QString name = serverDir_.filePath(QStringLiteral("hand"));
     const QString file = QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp");
     const QStringList byHand = {QStringLiteral("--server"), name, QStringLiteral("--thema"),
                                 QStringLiteral("vorb_mul"), file};
-    QProcess& viewer = startViewer(handedOn ? QStringList{QStringLiteral("--server"), name} : byHand);
+    QProcess& viewer =
+        startViewer(handedOn || claimed ? QStringList{QStringLiteral("--server"), name} : byHand);
     QVERIFY(waitUntilListening(name));
-    const zelmohelp::Request contents{file, zelmohelp::kContents, {}};
+    const zelmohelp::Request contents{
+        file, zelmohelp::kContents | (claimed ? zelmohelp::kByHand : 0u), {}};
     QCOMPARE(zelmohelp::sendRequest(name, contents, QDeadlineTimer(5000)), zelmohelp::Delivery::Accepted);
     if (handedOn) {
         QProcess second;
@@ -641,6 +647,11 @@ void TestWinHelp::viewerStartedByHandStays()
 
     const zelmohelp::Request quit{file, zelmohelp::kQuit, {}};
     QCOMPARE(zelmohelp::sendRequest(name, quit, QDeadlineTimer(5000)), zelmohelp::Delivery::Accepted);
+    if (claimed) {
+        QVERIFY(viewer.waitForFinished(10000));
+        QCOMPARE(viewer.exitCode(), 0);
+        return;
+    }
     QVERIFY(stillServes(viewer, name));
 }
 

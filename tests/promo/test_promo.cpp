@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,6 +77,7 @@ private slots:
     void klickOeffnetHomepage();
     void modalesFensterSperrtPanel();
     void inhaltPasst();
+    void passtAufDenBildschirm();
     void f1OhneHilfe();
     void shellOeffnetNurWebseiten_data();
     void shellOeffnetNurWebseiten();
@@ -169,8 +171,9 @@ void PromoTest::folgtDemHauptfenster()
     const QPoint vorher(Form6->Left(), Form6->Top());
 
     // Moving the main window alone leaves the panel where it is ...
-    Form1->move(300, 40);
-    QTRY_COMPARE(Form1->Left(), 300);
+    // (to a place where the panel below it still fits on the screen)
+    Form1->move(100, 40);
+    QTRY_COMPARE(Form1->Left(), 100);
     QCOMPARE(QPoint(Form6->Left(), Form6->Top()), vorher);
 
     // ... until the main window becomes active again.
@@ -285,6 +288,38 @@ void PromoTest::inhaltPasst()
     QVERIFY(Form6->Label4->x() + Form6->Label4->width() < Form6->Label5->x());
     QVERIFY(QFontMetrics(Form6->Label5->font()).horizontalAdvance(Form6->Label5->text()) <=
             Form6->Label5->width());
+}
+
+// However small or strongly scaled the screen, the panel lies on its free
+// area, frame included, with the layout it was drawn with: the same
+// proportions, every text inside it and clear of "zur Homepage". Where the
+// screen has room for it as drawn, it is as drawn.
+void PromoTest::passtAufDenBildschirm()
+{
+    starten({});
+    QTRY_VERIFY(Form6->isVisible());
+    const QRect frei = Form6->screen()->availableGeometry();
+    const QRect aussen(Form6->Left(), Form6->Top(), Form6->Width(), Form6->Height());
+    QVERIFY2(frei.contains(aussen), qPrintable(QStringLiteral("panel %1,%2 %3x%4 on a free area of %5,%6 %7x%8")
+                                                   .arg(aussen.x())
+                                                   .arg(aussen.y())
+                                                   .arg(aussen.width())
+                                                   .arg(aussen.height())
+                                                   .arg(frei.x())
+                                                   .arg(frei.y())
+                                                   .arg(frei.width())
+                                                   .arg(frei.height())));
+    if (frei.width() >= 700 && frei.height() >= 300)
+        QCOMPARE(QSize(Form6->ClientWidth(), Form6->ClientHeight()), QSize(632, 193));
+    const double seiten = double(Form6->ClientWidth()) / Form6->ClientHeight();
+    QVERIFY2(std::abs(seiten - 632.0 / 193.0) < 0.05, qPrintable(QString::number(seiten)));
+    for (vcl::TLabel* l : {Form6->Label1, Form6->Label2, Form6->Label3, Form6->Label4, Form6->Label5})
+        QVERIFY2(l->x() + l->Width() <= Form6->ClientWidth(), qPrintable(l->text()));
+    QVERIFY(Form6->Label4->x() + Form6->Label4->Width() < Form6->Label5->x());
+    QVERIFY(QFontMetrics(Form6->Label5->font()).horizontalAdvance(Form6->Label5->text()) <=
+            Form6->Label5->width());
+    // The banner spans the panel's width.
+    QCOMPARE(Form6->Image1->width(), Form6->ClientWidth());
 }
 
 void PromoTest::f1OhneHilfe()
