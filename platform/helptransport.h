@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,6 +23,10 @@ class Cancel;
 }
 
 namespace zelmohelp {
+
+// Why help requests do not get through ("zelmo.help"; silent unless its
+// information is switched on, e.g. QT_LOGGING_RULES="zelmo.help.info=true").
+Q_DECLARE_LOGGING_CATEGORY(lcHelpTransport)
 
 // ---- the program's side
 

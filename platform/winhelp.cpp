@@ -312,7 +312,10 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
     using zelmohelp::Delivery;
 
     // Without a private folder for the socket, help stays off.
-    if (settings.serverName.isEmpty()) return false;
+    if (settings.serverName.isEmpty()) {
+        qCInfo(zelmohelp::lcHelpTransport, "no private place for the viewer to listen; help stays off");
+        return false;
+    }
     zelmohelp::Request request;
     request.command = command;
     const QString name = QString::fromStdString(file);
@@ -341,8 +344,11 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
     }
 
     request.file = findHelpFile(name, settings.fileFolders);
-    if (request.file.isEmpty())
+    if (request.file.isEmpty()) {
+        qCInfo(zelmohelp::lcHelpTransport, "help file %s is in none of %s", qUtf8Printable(name),
+               qUtf8Printable(settings.fileFolders.join(QLatin1String(", "))));
         return false;
+    }
 
     Delivery delivery = zelmohelp::sendRequest(settings.serverName, request,
                                                QDeadlineTimer(settings.answerTimeoutMs), cancel);
@@ -350,9 +356,15 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
         return delivery == Delivery::Accepted;
 
     const QString viewer = findViewer(settings.viewerFolders);
-    if (viewer.isEmpty() || !settings.startViewer
-        || !settings.startViewer(viewer, {QStringLiteral("--server"), settings.serverName}))
+    if (viewer.isEmpty()) {
+        qCInfo(zelmohelp::lcHelpTransport, "no viewer in %s",
+               qUtf8Printable(settings.viewerFolders.join(QLatin1String(", "))));
         return false;
+    }
+    if (!settings.startViewer || !settings.startViewer(viewer, {QStringLiteral("--server"), settings.serverName})) {
+        qCInfo(zelmohelp::lcHelpTransport, "the viewer %s could not be started", qUtf8Printable(viewer));
+        return false;
+    }
     // The new viewer needs a moment before it listens.
     const QDeadlineTimer started(settings.startTimeoutMs);
     do {
@@ -367,6 +379,8 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
         if (delivery != Delivery::NoViewer)
             return delivery == Delivery::Accepted;
     } while (!started.hasExpired());
+    qCInfo(zelmohelp::lcHelpTransport, "the viewer started as %s did not listen under %s within %d ms",
+           qUtf8Printable(viewer), qUtf8Printable(settings.serverName), settings.startTimeoutMs);
     return false;
 }
 

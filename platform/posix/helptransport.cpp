@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -69,10 +70,49 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline, const sys::Ca
 
 } // namespace
 
+Q_LOGGING_CATEGORY(lcHelpTransport, "zelmo.help", QtWarningMsg)
+
+namespace {
+
+constexpr char kSocketName[] = "/zelmo-help";
+
+// Why the viewer could not listen in the folder; empty when it can. A
+// socket's whole path must fit into the system's address, and the viewer
+// makes its socket and its lock there.
+QString unfitForSocket(const QString& folder)
+{
+    const QByteArray socket = QFile::encodeName(folder + QLatin1String(kSocketName));
+    if (size_t(socket.size()) >= sizeof(sockaddr_un::sun_path))
+        return QStringLiteral("its socket's path would be %1 bytes long, more than the system's %2")
+            .arg(socket.size())
+            .arg(sizeof(sockaddr_un::sun_path) - 1);
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("nothing can be made in it (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
+// The folder if it is private and can hold the socket; else empty, and the
+// reason told.
+QString usable(const QString& folder, const char* what)
+{
+    if (!posix::isPrivateFolder(folder)) {
+        qCInfo(lcHelpTransport, "%s %s is no private folder of this user", what, qUtf8Printable(folder));
+        return {};
+    }
+    if (const QString why = unfitForSocket(folder); !why.isEmpty()) {
+        qCInfo(lcHelpTransport, "%s %s cannot hold the viewer's socket: %s", what, qUtf8Printable(folder),
+               qUtf8Printable(why));
+        return {};
+    }
+    return folder;
+}
+
+} // namespace
+
 QString serverName()
 {
     const QString folder = privateFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/zelmo-help");
+    return folder.isEmpty() ? QString() : folder + QLatin1String(kSocketName);
 }
 
 QString privateFolder()
@@ -88,16 +128,22 @@ QString privateFolder()
     if (now == key && posix::isPrivateFolder(folder)) return folder;
     key = now;
     // Qt makes the folder where it is missing and checks its owner and rights.
-    folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (posix::isPrivateFolder(folder)) return folder;
+    folder = usable(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), "the run-time folder");
+    if (!folder.isEmpty()) return folder;
     // Without XDG_RUNTIME_DIR that folder is a fixed name in the shared
-    // temporary folder, which another user may have made first.
-    folder.clear();
+    // temporary folder, which another user may have made first; a read-only
+    // one, or one so deep that the socket's path does not fit, is of no use
+    // either.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty() || !QDir::isAbsolutePath(cache) || !QDir().mkpath(cache)) return {};
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache) || !QDir().mkpath(cache)) {
+        qCInfo(lcHelpTransport, "no cache folder %s to hold the viewer's socket either; help stays off",
+               qUtf8Printable(cache));
+        return {};
+    }
     const QString own = cache + QStringLiteral("/zelmo");
     ::mkdir(QFile::encodeName(own).constData(), 0700);
-    if (posix::isPrivateFolder(own)) folder = own;
+    folder = usable(own, "the cache folder");
+    if (folder.isEmpty()) qCInfo(lcHelpTransport, "no folder for the viewer's socket; help stays off");
     return folder;
 }
 

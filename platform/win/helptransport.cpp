@@ -21,6 +21,8 @@
 
 namespace zelmohelp {
 
+Q_LOGGING_CATEGORY(lcHelpTransport, "zelmo.help", QtWarningMsg)
+
 namespace {
 
 struct HandleCloser {
