@@ -35,7 +35,7 @@ env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u WAYLAND_DISPLAY -u NO_AT_BRIDGE \
     DISPLAY=":$number" HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
     GSETTINGS_BACKEND=memory QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     dbus-run-session -- bash -c '
-        /usr/libexec/at-spi-bus-launcher --launch-immediately &
+        /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
         launcher=$!
         status=0
         "$1" "$2" || status=$?

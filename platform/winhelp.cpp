@@ -262,7 +262,8 @@ QString findHelpFile(const QString& name, const QStringList& folders)
     for (const QString& folder : folders) {
         if (folder.isEmpty() || QDir::isRelativePath(folder))
             continue;
-        const QString base = QDir::cleanPath(folder) + QLatin1Char('/');
+        QString base = QDir::cleanPath(folder);
+        if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
         if (zelmohelp::isFile(base + name))
             return QDir::cleanPath(base + name);
         // Sorted, so that of two names differing in case always the same wins.
