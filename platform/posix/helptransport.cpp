@@ -314,7 +314,7 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
 
 ListenLock::ListenLock(const QString& server, int waitMs)
 {
-    const int fd = ::open(fileNameBytes(listenLockPath(server)).constData(),
+    const int fd = ::open(QFile::encodeName(listenLockPath(server)).constData(),
                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
     const QDeadlineTimer deadline(waitMs);

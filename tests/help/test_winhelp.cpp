@@ -796,7 +796,7 @@ void TestWinHelp::runtimeFolderTooDeepForTheSocket()
     env.set("XDG_RUNTIME_DIR", deep);
 
     // Silent unless switched on.
-    QVERIFY(!zelmohelp::lcHelpTransport().isInfoEnabled());
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) QVERIFY(!zelmohelp::lcHelpTransport().isInfoEnabled());
     QLoggingCategory::setFilterRules(QStringLiteral("zelmo.help.info=true"));
     auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     const CaughtLog log("zelmo.help");
