@@ -7,13 +7,13 @@
 // windows, because the program's side of help requests does; the viewer
 // (help/) builds on it. platform/helptransport.h carries the requests.
 //
-// One request per connection, four lines of UTF-8 text, each ending in "\n":
+// One request per connection, four lines of text, each ending in "\n":
 //
 //     zelmo-help/1
-//     <absolute path of the help file, percent-encoded>
+//     <absolute path of the help file, its bytes percent-encoded>
 //     <command number in decimal: 1 context, 2 quit, 3 contents, 258 command>
-//     <data, percent-encoded: the context number in decimal, the command
-//      text such as JumpID("","vorb_add"), or empty>
+//     <data, its UTF-8 percent-encoded: the context number in decimal, the
+//      command text such as JumpID("","vorb_add"), or empty>
 //
 // The viewer answers with one line, "ok\n" or "fail\n", and closes the
 // connection. Percent-encoding keeps line breaks in paths out of the framing.
