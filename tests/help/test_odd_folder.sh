@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The program in a folder whose name is not UTF-8, as an archive unpacked
 # under another code page names it ("Brüche" in Latin-1): F1 starts the
-# viewer that lies beside it, which shows the help file from there. Real
+# viewer that lies beside it, which shows the help file from there, and so
+# does the viewer started there by hand with the file's name. Real
 # processes on a private X display.
 #
 # Usage: test_odd_folder.sh BUILD_BIN
@@ -70,5 +71,13 @@ wait "$program" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 gone() { ! alive "$1"; }
 within 15 gone "$viewer" || fail "the viewer stayed after the program ended"
+
+# Started by hand there with the file's name, the viewer shows it too.
+(cd "$odd" && exec ./zelmo-help zelmo.hlp) >"$tmp/by-hand.log" 2>&1 &
+viewer=$!
+note "$viewer"
+on_fail() { cat "$tmp/by-hand.log" >&2; }
+wait_for "the window of the viewer started by hand" shows_help
+stop "$viewer"
 
 echo "help from a folder whose name is not UTF-8: passed"
