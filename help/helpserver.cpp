@@ -71,7 +71,10 @@ HelpServer::Listening HelpServer::tryListen(const QString& name)
     // Asking and then listening is one step for the viewers of a user: two
     // started together would otherwise both find nobody and both listen.
     const ListenLock lock(name, kLockWaitMs);
-    if (!lock.held()) return Listening::Failed;
+    if (!lock.held()) {
+        qCInfo(lcHelp) << "cannot take the lock to listen under" << name;
+        return Listening::Failed;
+    }
 
     // Ask first: with access options set, listen() quietly takes the name
     // over from a viewer that runs, instead of failing.
@@ -85,10 +88,12 @@ HelpServer::Listening HelpServer::tryListen(const QString& name)
         return Listening::Yes;
     // Nobody answers under the name, so what is left there is the socket of
     // a viewer that died; clear it away.
-    if (server_->serverError() != QAbstractSocket::AddressInUseError)
-        return Listening::Failed;
-    QLocalServer::removeServer(name);
-    return server_->listen(name) ? Listening::Yes : Listening::Failed;
+    if (server_->serverError() == QAbstractSocket::AddressInUseError) {
+        QLocalServer::removeServer(name);
+        if (server_->listen(name)) return Listening::Yes;
+    }
+    qCInfo(lcHelp) << "cannot listen under" << name << ":" << server_->errorString();
+    return Listening::Failed;
 }
 
 void HelpServer::keepListening()

@@ -42,6 +42,12 @@ void renew(QObject* object)
 {
     if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(object))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
+    // Qt's cache listens for the object's end once for every interface it
+    // makes for it and never stops listening, so each renewal would leave
+    // one more connection behind for as long as the object lives: a stand-in
+    // text is renewed with every exercise. Nothing but the cache listens for
+    // the end of our own texts, and the cache no longer holds one for it.
+    if (qobject_cast<TAccessibleText*>(object)) QObject::disconnect(object, &QObject::destroyed, nullptr, nullptr);
 }
 
 // Qt builds an accessible interface for an object when assistive technology,

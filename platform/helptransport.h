@@ -12,7 +12,9 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -23,11 +25,33 @@ class Cancel;
 
 namespace zelmohelp {
 
+// Why help requests do not get through ("zelmo.help"; silent unless its
+// information is switched on, e.g. QT_LOGGING_RULES="zelmo.help.info=true").
+Q_DECLARE_LOGGING_CATEGORY(lcHelpTransport)
+
 // ---- the program's side
 
 // The viewer's server name, one per user; empty when there is none to be
 // had, and then help stays off.
 QString serverName();
+
+// ---- the program's files: the help file and the viewer beside it. Names
+// as fileNameFromBytes (platform/helprequest.h) gives them, so that a
+// folder whose name is not UTF-8, which Qt's own file functions cannot
+// reach, works as any other.
+
+// The folder the running program lies in; empty when the system does not
+// tell.
+QString programFolder();
+// A regular file, or a link to one, and whether this user may run it.
+bool isFile(const QString& path);
+bool isExecutableFile(const QString& path);
+// The names of the files in the folder, hidden ones too, sorted by name.
+QStringList filesIn(const QString& folder);
+// Starts the program apart from this one, so that it may outlive it: with
+// its own folder as working folder and none of our standard channels, so
+// that it keeps no pipe of ours open.
+bool startDetached(const QString& program, const QStringList& arguments);
 
 enum class Delivery {
     NoViewer, // nobody listens under the name

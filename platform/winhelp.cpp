@@ -6,11 +6,8 @@
 #include "platform/helptransport.h"
 #include "platform/system.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 
 #include <chrono>
@@ -48,9 +45,9 @@ QString findViewer(const QStringList& folders)
     for (const QString& folder : folders) {
         if (folder.isEmpty() || QDir::isRelativePath(folder))
             continue;
-        const QFileInfo info(QDir(folder).filePath(program));
-        if (info.isFile() && info.isExecutable())
-            return info.absoluteFilePath();
+        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + program);
+        if (zelmohelp::isExecutableFile(path))
+            return path;
     }
     return {};
 }
@@ -66,20 +63,6 @@ QString dataFolder(const QString& programDir)
     if (programDir.isEmpty())
         return {};
     return QDir::cleanPath(programDir + QLatin1Char('/') + folder);
-}
-
-bool startDetached(const QString& program, const QStringList& arguments)
-{
-    // The viewer may outlive us: it gets its own folder as working folder and
-    // none of our standard channels, so it keeps no pipe of ours open.
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(QFileInfo(program).absolutePath());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
 }
 
 // One request as the help thread sends it, its data copied: the caller's
@@ -279,14 +262,15 @@ QString findHelpFile(const QString& name, const QStringList& folders)
     for (const QString& folder : folders) {
         if (folder.isEmpty() || QDir::isRelativePath(folder))
             continue;
-        const QDir dir(folder);
-        if (const QFileInfo exact(dir.filePath(name)); exact.isFile())
-            return exact.absoluteFilePath();
+        QString base = QDir::cleanPath(folder);
+        if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+        if (zelmohelp::isFile(base + name))
+            return QDir::cleanPath(base + name);
         // Sorted, so that of two names differing in case always the same wins.
-        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        const QStringList entries = zelmohelp::filesIn(folder);
         for (const QString& entry : entries) {
             if (entry.compare(name, Qt::CaseInsensitive) == 0)
-                return dir.absoluteFilePath(entry);
+                return QDir::cleanPath(base + entry);
         }
     }
     return {};
@@ -294,15 +278,14 @@ QString findHelpFile(const QString& name, const QStringList& folders)
 
 HelpViewerSettings defaultHelpViewerSettings()
 {
-    // applicationDirPath() is empty without an application object, and
-    // findHelpFile skips empty folders.
-    const QString programDir =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    // Empty where the system does not tell, and findHelpFile skips empty
+    // folders.
+    const QString programDir = zelmohelp::programFolder();
     HelpViewerSettings settings;
     settings.fileFolders = {programDir, dataFolder(programDir)};
     settings.viewerFolders = {programDir, QStringLiteral(ZELMO_INSTALL_BINDIR)};
     settings.serverName = zelmohelp::serverName();
-    settings.startViewer = startDetached;
+    settings.startViewer = zelmohelp::startDetached;
     return settings;
 }
 
@@ -312,7 +295,10 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
     using zelmohelp::Delivery;
 
     // Without a private folder for the socket, help stays off.
-    if (settings.serverName.isEmpty()) return false;
+    if (settings.serverName.isEmpty()) {
+        qCInfo(zelmohelp::lcHelpTransport, "no private place for the viewer to listen; help stays off");
+        return false;
+    }
     zelmohelp::Request request;
     request.command = command;
     const QString name = QString::fromStdString(file);
@@ -341,8 +327,11 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
     }
 
     request.file = findHelpFile(name, settings.fileFolders);
-    if (request.file.isEmpty())
+    if (request.file.isEmpty()) {
+        qCInfo(zelmohelp::lcHelpTransport, "help file %s is in none of %s", qUtf8Printable(name),
+               qUtf8Printable(settings.fileFolders.join(QLatin1String(", "))));
         return false;
+    }
 
     Delivery delivery = zelmohelp::sendRequest(settings.serverName, request,
                                                QDeadlineTimer(settings.answerTimeoutMs), cancel);
@@ -350,9 +339,15 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
         return delivery == Delivery::Accepted;
 
     const QString viewer = findViewer(settings.viewerFolders);
-    if (viewer.isEmpty() || !settings.startViewer
-        || !settings.startViewer(viewer, {QStringLiteral("--server"), settings.serverName}))
+    if (viewer.isEmpty()) {
+        qCInfo(zelmohelp::lcHelpTransport, "no viewer in %s",
+               qUtf8Printable(settings.viewerFolders.join(QLatin1String(", "))));
         return false;
+    }
+    if (!settings.startViewer || !settings.startViewer(viewer, {QStringLiteral("--server"), settings.serverName})) {
+        qCInfo(zelmohelp::lcHelpTransport, "the viewer %s could not be started", qUtf8Printable(viewer));
+        return false;
+    }
     // The new viewer needs a moment before it listens.
     const QDeadlineTimer started(settings.startTimeoutMs);
     do {
@@ -367,6 +362,8 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
         if (delivery != Delivery::NoViewer)
             return delivery == Delivery::Accepted;
     } while (!started.hasExpired());
+    qCInfo(zelmohelp::lcHelpTransport, "the viewer started as %s did not listen under %s within %d ms",
+           qUtf8Printable(viewer), qUtf8Printable(settings.serverName), settings.startTimeoutMs);
     return false;
 }
 

@@ -12,17 +12,24 @@
 #include "platform/posix/helpsocket.h"
 #include "platform/posix/peer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <vector>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,6 +38,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelmohelp {
@@ -69,10 +77,49 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline, const sys::Ca
 
 } // namespace
 
+Q_LOGGING_CATEGORY(lcHelpTransport, "zelmo.help", QtWarningMsg)
+
+namespace {
+
+constexpr char kSocketName[] = "/zelmo-help";
+
+// Why the viewer could not listen in the folder; empty when it can. A
+// socket's whole path must fit into the system's address, and the viewer
+// makes its socket and its lock there.
+QString unfitForSocket(const QString& folder)
+{
+    const QByteArray socket = QFile::encodeName(folder + QLatin1String(kSocketName));
+    if (size_t(socket.size()) >= sizeof(sockaddr_un::sun_path))
+        return QStringLiteral("its socket's path would be %1 bytes long, more than the system's %2")
+            .arg(socket.size())
+            .arg(sizeof(sockaddr_un::sun_path) - 1);
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("nothing can be made in it (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
+// The folder if it is private and can hold the socket; else empty, and the
+// reason told.
+QString usable(const QString& folder, const char* what)
+{
+    if (!posix::isPrivateFolder(folder)) {
+        qCInfo(lcHelpTransport, "%s %s is no private folder of this user", what, qUtf8Printable(folder));
+        return {};
+    }
+    if (const QString why = unfitForSocket(folder); !why.isEmpty()) {
+        qCInfo(lcHelpTransport, "%s %s cannot hold the viewer's socket: %s", what, qUtf8Printable(folder),
+               qUtf8Printable(why));
+        return {};
+    }
+    return folder;
+}
+
+} // namespace
+
 QString serverName()
 {
     const QString folder = privateFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/zelmo-help");
+    return folder.isEmpty() ? QString() : folder + QLatin1String(kSocketName);
 }
 
 QString privateFolder()
@@ -88,17 +135,125 @@ QString privateFolder()
     if (now == key && posix::isPrivateFolder(folder)) return folder;
     key = now;
     // Qt makes the folder where it is missing and checks its owner and rights.
-    folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (posix::isPrivateFolder(folder)) return folder;
+    folder = usable(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), "the run-time folder");
+    if (!folder.isEmpty()) return folder;
     // Without XDG_RUNTIME_DIR that folder is a fixed name in the shared
-    // temporary folder, which another user may have made first.
-    folder.clear();
+    // temporary folder, which another user may have made first; a read-only
+    // one, or one so deep that the socket's path does not fit, is of no use
+    // either.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty() || !QDir::isAbsolutePath(cache) || !QDir().mkpath(cache)) return {};
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache) || !QDir().mkpath(cache)) {
+        qCInfo(lcHelpTransport, "no cache folder %s to hold the viewer's socket either; help stays off",
+               qUtf8Printable(cache));
+        return {};
+    }
     const QString own = cache + QStringLiteral("/zelmo");
     ::mkdir(QFile::encodeName(own).constData(), 0700);
-    if (posix::isPrivateFolder(own)) folder = own;
+    folder = usable(own, "the cache folder");
+    if (folder.isEmpty()) qCInfo(lcHelpTransport, "no folder for the viewer's socket; help stays off");
     return folder;
+}
+
+QString programFolder()
+{
+    // Qt's own answer comes through its lossy decoding, and is empty for a
+    // folder whose name is not UTF-8.
+    QByteArray self(PATH_MAX, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), size_t(self.size()));
+    if (n <= 0 || n >= self.size()) {
+        return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    }
+    self.truncate(n);
+    const qsizetype slash = self.lastIndexOf('/');
+    if (slash < 0) return {};
+    return fileNameFromBytes(slash == 0 ? QByteArray("/") : self.left(slash));
+}
+
+bool isFile(const QString& path)
+{
+    struct stat info{};
+    const QByteArray name = fileNameBytes(path);
+    return !name.isEmpty() && ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isExecutableFile(const QString& path)
+{
+    return isFile(path) && ::access(fileNameBytes(path).constData(), X_OK) == 0;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    QStringList names;
+    const QByteArray base = fileNameBytes(folder);
+    DIR* dir = base.isEmpty() ? nullptr : ::opendir(base.constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        const QString entryName = fileNameFromBytes(name);
+        if (isFile(folder + QLatin1Char('/') + entryName)) names << entryName;
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+bool startDetached(const QString& program, const QStringList& arguments)
+{
+    // Everything the child needs is made before the fork: the help thread
+    // starts the viewer while other threads run, so the child may only make
+    // the system calls that are safe after a fork.
+    const QByteArray path = fileNameBytes(program);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return false;
+    const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
+    std::vector<QByteArray> args{path};
+    for (const QString& a : arguments) args.push_back(fileNameBytes(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    // Through a child that ends at once, so that the viewer is nobody's
+    // child of ours to wait for, and that pipe tells whether it ran.
+    int ran[2];
+    if (::pipe2(ran, O_CLOEXEC) != 0) return false;
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        ::close(ran[0]);
+        ::close(ran[1]);
+        return false;
+    }
+    if (middle == 0) {
+        ::setsid();
+        if (::fork() == 0) {
+            // As Qt starts a program apart: a broken pipe ends it again.
+            struct sigaction byDefault{};
+            byDefault.sa_handler = SIG_DFL;
+            ::sigaction(SIGPIPE, &byDefault, nullptr);
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, 0);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            if (::chdir(folder.constData()) == 0) ::execv(argv[0], argv.data());
+            const char failed = 1;
+            (void)!::write(ran[1], &failed, 1);
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    ::close(ran[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The write end closes at the exec, or after the failure is written.
+    char failed = 0;
+    ssize_t n;
+    while ((n = ::read(ran[0], &failed, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(ran[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
 }
 
 Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline,
@@ -208,7 +363,7 @@ qint64 descriptorsLeftAbove(qintptr justOpened)
 ReadError readRegularFile(const QString& path, qint64 limit, QByteArray& bytes)
 {
     bytes.clear();
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = fileNameBytes(path);
     // Asked first, so that a device is not even opened (opening some has
     // effects of its own); asked again of what was opened, in case the name
     // was given to something else in between.

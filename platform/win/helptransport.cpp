@@ -9,7 +9,10 @@
 #include "platform/system.h"
 
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <iterator>
@@ -21,6 +24,8 @@
 #include <sddl.h>
 
 namespace zelmohelp {
+
+Q_LOGGING_CATEGORY(lcHelpTransport, "zelmo.help", QtWarningMsg)
 
 namespace {
 
@@ -112,6 +117,40 @@ QString serverName()
     QString user = ownUser();
     if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
     return QStringLiteral("zelmo-help-") + user;
+}
+
+// Windows names files in UTF-16, which Qt's file functions take as it is.
+QString programFolder()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+bool isFile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+bool isExecutableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+bool startDetached(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline,

@@ -174,6 +174,12 @@ public:
 
 Q_IMPORT_PLUGIN(ListenerPlugin)
 
+// How many connections listen for an object's end: QObject tells only its
+// own kind, through a member that this class may name.
+struct ListenerCount : QObject {
+    static int onEnd(const QObject* o) { return (o->*(&ListenerCount::receivers))(SIGNAL(destroyed(QObject*))); }
+};
+
 class AccessibleTest : public QObject {
     Q_OBJECT
 
@@ -574,6 +580,35 @@ private slots:
     // name stands just left of it while it holds something to read. It
     // appears as the first digit is typed, and is told as appearing, with a
     // new identity, since a screen reader keeps the states it first read.
+    // Every exercise makes the solution and the fields' names appear and go,
+    // and each appearance gives them a new identity. Qt's cache of
+    // interfaces listens for an object's end anew for each interface it
+    // makes; a renewal must not leave the old listener behind, or the
+    // program grows with every exercise while a screen reader runs.
+    void renewalsLeaveNoListenersBehind()
+    {
+        drive::inDrill(Form1->Button6, [&] {
+            drive::inExercise("5", "50", [&] {
+                const auto texts = Form5->findChildren<TAccessibleText*>();
+                QVERIFY(!texts.isEmpty());
+                for (int i = 0; i < 30; ++i) {
+                    const auto& a = Unit4::aufgabe;
+                    const bool richtig = i % 3 != 2;
+                    answer(QString::number(richtig ? a.ergebnis_zaehler : a.ergebnis_zaehler + 1),
+                           QString::number(a.ergebnis_nenner));
+                    // Read as a screen reader would, which makes the interfaces.
+                    for (TAccessibleText* t : texts) QVERIFY(QAccessible::queryAccessibleInterface(t));
+                    QTest::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return);
+                }
+                for (TAccessibleText* t : texts)
+                    QVERIFY2(ListenerCount::onEnd(t) <= 1,
+                             qPrintable(QString("%1 listeners for the end of \"%2\"")
+                                            .arg(ListenerCount::onEnd(t))
+                                            .arg(QString::fromStdString(t->Description()))));
+            });
+        });
+    }
+
     void answerFieldsAreNamedInReview_data()
     {
         QTest::addColumn<int>("field");

@@ -255,6 +255,8 @@ private slots:
     void requestRoundTrip();
     void malformedRequest_data();
     void malformedRequest();
+    void fileNamesTravelAsTheirBytes_data();
+    void fileNamesTravelAsTheirBytes();
 
     void windowHistory();
     void windowHistoryIsBounded();
@@ -655,6 +657,53 @@ void TestHelpViewer::malformedRequest()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY(!decodeRequest(bytes).has_value());
+}
+
+// A POSIX file name is any bytes. The request carries them as they are,
+// and a name in UTF-8 travels as it always has, so that a viewer and a
+// program of different versions still understand each other.
+void TestHelpViewer::fileNamesTravelAsTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("plain") << QByteArray("/opt/zelmo/zelmo.hlp") << true;
+    QTest::newRow("umlaut in UTF-8") << QByteArray("/home/j\xc3\xbcrgen/zelmo.hlp") << true;
+    QTest::newRow("outside the BMP") << QByteArray("/tmp/\xf0\x9f\x93\x90/zelmo.hlp") << true;
+    QTest::newRow("umlaut in Latin-1") << QByteArray("/home/j\xfcrgen/zelmo.hlp") << false;
+    QTest::newRow("bytes that are never UTF-8") << QByteArray("/tmp/\xff\xfe/zelmo.hlp") << false;
+    QTest::newRow("sequence cut short") << QByteArray("/tmp/\xe2\x82/zelmo.hlp") << false;
+    QTest::newRow("cut short at the end") << QByteArray("/tmp/zelmo.hlp\xf0\x9f") << false;
+    QTest::newRow("overlong slash") << QByteArray("/tmp/a\xc0\xaf" "b/zelmo.hlp") << false;
+    QTest::newRow("encoded surrogate") << QByteArray("/tmp/\xed\xa0\x80/zelmo.hlp") << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("/tmp/\xf4\x90\x80\x80/zelmo.hlp") << false;
+    QTest::newRow("both kinds, and a line break") << QByteArray("/tmp/\xc3\x9c\xfc\n%41/zelmo.hlp") << false;
+}
+
+void TestHelpViewer::fileNamesTravelAsTheirBytes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, utf8);
+    const QString file = fileNameFromBytes(name);
+    QCOMPARE(fileNameBytes(file), name);
+    if (utf8) {
+        QCOMPARE(file, QString::fromUtf8(name));
+        QCOMPARE(QFile::encodeName(file), name);
+    } else {
+        // Qt's own decoding would lose the file.
+        QVERIFY(QFile::encodeName(QFile::decodeName(name)) != name);
+    }
+
+    const Request request{file, kContents, {}};
+    const QByteArray bytes = encodeRequest(request);
+    QCOMPARE(bytes.split('\n').value(1), name.toPercentEncoding());
+    if (utf8) {
+        // The same line as a viewer that knows only UTF-8 writes and reads.
+        QCOMPARE(bytes.split('\n').value(1), QUrl::toPercentEncoding(file));
+    }
+    const auto decoded = decodeRequest(bytes);
+    QVERIFY(decoded.has_value());
+    QCOMPARE(*decoded, request);
+    QCOMPARE(fileNameBytes(decoded->file), name);
 }
 
 void TestHelpViewer::windowHistory()

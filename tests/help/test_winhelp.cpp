@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -355,6 +356,7 @@ private slots:
     void jumpOnlyAfterAcceptedContents_data();
     void jumpOnlyAfterAcceptedContents();
     void processMarks();
+    void runtimeFolderTooDeepForTheSocket();
     void anotherUserIsShutOut_data();
     void anotherUserIsShutOut();
     void anotherUsersPeerIsRefused();
@@ -760,6 +762,65 @@ void TestWinHelp::processMarks()
     auto reap = qScopeGuard([child] { ::waitpid(child, nullptr, 0); });
     QTRY_VERIFY(!posix::processMark(child).has_value());
     QVERIFY(::kill(child, 0) == 0); // the system still knows it
+}
+
+// Messages of one logging category, caught while this lives.
+class CaughtLog {
+public:
+    explicit CaughtLog(const char* category) : category_(category)
+    {
+        current = this;
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& ctx, const QString& msg) {
+            if (current && ctx.category && current->category_ == ctx.category) current->lines << msg;
+        });
+    }
+    ~CaughtLog()
+    {
+        qInstallMessageHandler(previous_);
+        current = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static inline CaughtLog* current = nullptr;
+    QByteArray category_;
+    QtMessageHandler previous_;
+};
+
+// A run-time folder so deep that the socket's path would not fit into the
+// system's address: a viewer started to listen there would end at once, at
+// every F1. The program takes its own folder in the cache instead, as it
+// does for a run-time folder of another user, and says why when asked to.
+void TestWinHelp::runtimeFolderTooDeepForTheSocket()
+{
+    QTemporaryDir base;
+    QString deep = base.filePath(QStringLiteral("laufzeit"));
+    while (QFile::encodeName(deep + QStringLiteral("/zelmo-help")).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
+        deep += QStringLiteral("/abcdefghijklmnopqrstuvwxyz");
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(QFile::setPermissions(deep, kOwnerOnly));
+    const QString home = base.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    Environment env;
+    env.set("HOME", home);
+    env.set("XDG_CACHE_HOME", std::nullopt);
+    env.set("XDG_RUNTIME_DIR", deep);
+
+    // Silent unless switched on.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) QVERIFY(!zelmohelp::lcHelpTransport().isInfoEnabled());
+    QLoggingCategory::setFilterRules(QStringLiteral("zelmo.help.info=true"));
+    auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    const CaughtLog log("zelmo.help");
+
+    const rtl::HelpViewerSettings settings = realViewerSettings({});
+    QCOMPARE(QFileInfo(settings.serverName).path(), home + QStringLiteral("/.cache/zelmo"));
+    QVERIFY(std::any_of(log.lines.begin(), log.lines.end(), [&deep](const QString& line) {
+        return line.contains(deep) && line.contains(QStringLiteral("bytes"));
+    }));
+    QVERIFY(rtl::sendToHelpViewer(settings, "zelmo.hlp", rtl::HELP_CONTENTS, 0));
+    QCOMPARE(viewers_.size(), 1u);
+    QVERIFY(rtl::sendToHelpViewer(settings, "zelmo.hlp", rtl::HELP_QUIT, 0));
+    QVERIFY(viewers_.front()->waitForFinished(10000));
 }
 
 void TestWinHelp::anotherUserIsShutOut_data()
