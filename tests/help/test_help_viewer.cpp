@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -685,12 +686,15 @@ void TestHelpViewer::fileNamesTravelAsTheirBytes()
     QFETCH(bool, utf8);
     const QString file = fileNameFromBytes(name);
     QCOMPARE(fileNameBytes(file), name);
-    if (utf8) {
-        QCOMPARE(file, QString::fromUtf8(name));
-        QCOMPARE(QFile::encodeName(file), name);
-    } else {
-        // Qt's own decoding would lose the file.
-        QVERIFY(QFile::encodeName(QFile::decodeName(name)) != name);
+    if (utf8) QCOMPARE(file, QString::fromUtf8(name));
+    // Where the system names files with bytes: the name in UTF-8 is the
+    // system's own, and Qt's own decoding would lose any other. Windows
+    // names them in UTF-16, which the request carries as UTF-8.
+    if (QSysInfo::kernelType() != QLatin1String("winnt")) {
+        if (utf8)
+            QCOMPARE(QFile::encodeName(file), name);
+        else
+            QVERIFY(QFile::encodeName(QFile::decodeName(name)) != name);
     }
 
     const Request request{file, kContents, {}};
