@@ -13,11 +13,13 @@
 # Usage: wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
 #        wine-run.sh PREFIX --windows PROGRAM.exe [ARGUMENTS...]
 #        wine-run.sh PREFIX --init       (only makes the prefix)
+# The first program in a prefix starts Wine's own services, which keep its
+# standard error open until the prefix's last program has ended: a caller that
+# waits for the end of the output (CTest) would wait for the whole suite. So
+# the program's output goes through files, shown when it ends.
 # --windows for a program that shows windows of its own: Wine then starts its
-# desktop process, which would stay and keep the program's output open, and
-# which the other tests' programs are better without. Such a program runs in
-# a copy of the prefix of its own, ended with it, and its output goes through
-# a file, so that the caller sees it end when the program ends.
+# desktop process, which the other tests' programs are better without; such a
+# program runs in a copy of the prefix of its own, ended with it.
 set -euo pipefail
 prefix=$1
 shift
@@ -59,15 +61,17 @@ export WINEQT_QPA_FONTDIR="Z:${fonts//\//\\}"
 # Those fonts stand in for Windows' own: checks of line breaks that depend
 # on the exact metrics skip themselves.
 export ZELMO_STAND_IN_FONTS=1
+own=$(mktemp -d)
+cleanup() { rm -rf "$own"; }
 if [ "${1:-}" = --windows ]; then
     shift
-    own=$(mktemp -d)
-    trap 'WINEPREFIX=$own/prefix wineserver -k 2>/dev/null || true; rm -rf "$own"' EXIT
     cp -a "$template" "$own/prefix"
     export WINEPREFIX=$own/prefix
-    status=0
-    wine "$@" >"$own/output" 2>&1 </dev/null || status=$?
-    cat "$own/output"
-    exit "$status"
+    cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$own"; }
 fi
-exec wine "$@"
+trap cleanup EXIT
+status=0
+wine "$@" >"$own/out" 2>"$own/err" </dev/null || status=$?
+cat "$own/out"
+cat "$own/err" >&2
+exit "$status"
