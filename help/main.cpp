@@ -15,8 +15,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -24,40 +22,11 @@
 #include <cstdlib>
 #include <vector>
 
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
-
 namespace {
 // A viewer that was started but never got a request (its caller gave up
 // waiting) ends on its own instead of lingering unseen.
 constexpr int kUnusedLifetimeMs = 60'000;
 
-// The absolute name of the file given on the command line. Qt decodes the
-// arguments and the working folder with loss, so that a name that is not
-// UTF-8 would name no file; on POSIX systems it is taken from the bytes the
-// system gave (platform/helprequest.h).
-QString fileArgument(const QString& decoded, int argc, char** argv)
-{
-#ifndef Q_OS_WIN
-    for (int i = argc - 1; i > 0; --i) {
-        const QByteArray raw(argv[i]);
-        if (QFile::decodeName(raw) != decoded) continue;
-        QString name = zelmohelp::fileNameFromBytes(raw);
-        if (!name.startsWith(QLatin1Char('/'))) {
-            char* here = ::getcwd(nullptr, 0);
-            if (!here) break;
-            name = zelmohelp::fileNameFromBytes(QByteArray(here)) + QLatin1Char('/') + name;
-            std::free(here);
-        }
-        return QDir::cleanPath(name);
-    }
-#else
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-#endif
-    return QFileInfo(decoded).absoluteFilePath();
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,7 +60,7 @@ int main(int argc, char** argv)
 
     std::vector<Request> requests;
     if (!parser.positionalArguments().isEmpty()) {
-        const QString file = fileArgument(parser.positionalArguments().first(), argc, argv);
+        const QString file = fileNamedOnCommandLine(parser.positionalArguments().first(), argc, argv);
         requests.push_back({file, kContents, {}});
         if (parser.isSet(topicOption))
             requests.push_back({file, kCommand,

@@ -122,4 +122,11 @@ enum class ReadError {
 // without a writer, a device that is slow to open).
 ReadError readRegularFile(const QString& path, qint64 limit, QByteArray& bytes);
 
+// The absolute name of a file given on the viewer's command line, which Qt
+// gave decoded as `decoded`. Qt decodes the arguments and the working folder
+// with loss, so that a name that is not UTF-8 would name no file; where the
+// system names files with bytes, the name is taken from the bytes it gave
+// (as fileNameFromBytes keeps them, platform/helprequest.h).
+QString fileNamedOnCommandLine(const QString& decoded, int argc, char** argv);
+
 } // namespace zelmohelp

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <csignal>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -396,6 +398,23 @@ ReadError readRegularFile(const QString& path, qint64 limit, QByteArray& bytes)
     }
     bytes = std::move(data);
     return ReadError::None;
+}
+
+QString fileNamedOnCommandLine(const QString& decoded, int argc, char** argv)
+{
+    for (int i = argc - 1; i > 0; --i) {
+        const QByteArray raw(argv[i]);
+        if (QFile::decodeName(raw) != decoded) continue;
+        QString name = fileNameFromBytes(raw);
+        if (!name.startsWith(QLatin1Char('/'))) {
+            char* here = ::getcwd(nullptr, 0);
+            if (!here) break;
+            name = fileNameFromBytes(QByteArray(here)) + QLatin1Char('/') + name;
+            std::free(here);
+        }
+        return QDir::cleanPath(name);
+    }
+    return QFileInfo(decoded).absoluteFilePath();
 }
 
 } // namespace zelmohelp

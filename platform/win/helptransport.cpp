@@ -288,4 +288,10 @@ ReadError readRegularFile(const QString& path, qint64 limit, QByteArray& bytes)
     return ReadError::None;
 }
 
+QString fileNamedOnCommandLine(const QString& decoded, int, char**)
+{
+    // Windows names files in UTF-16, which Qt keeps whole.
+    return QFileInfo(decoded).absoluteFilePath();
+}
+
 } // namespace zelmohelp
