@@ -176,9 +176,10 @@ HelpCourier& courier()
     return courier;
 }
 
-// The requests of the chains now open on the GUI thread.
-HelpJob chainJob;
-int chainDepth = 0;
+// The requests of the chains now open, on each thread its own: a chain
+// gathers what its own thread sends.
+thread_local HelpJob chainJob;
+thread_local int chainDepth = 0;
 
 // Whether this run sent the viewer anything but a quit: a run that never
 // asked for help has nothing to tell it at the end.

@@ -10,9 +10,7 @@
 // "&Ende" does.
 #include "platform/system.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QPointer>
+#include <atomic>
 
 #include <windows.h>
 
@@ -22,17 +20,12 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"ZelmoEndRequests";
 
-HWND endWindow = nullptr;
-std::function<void()> endCall;
-QPointer<QObject> endApp;
+// Read by the console's handler, which runs on a thread of the system's.
+std::atomic<HWND> endWindow{nullptr};
 // Set once the run has ended, so that a console's close waits for it.
-HANDLE runEnded = nullptr;
-
-void endOnEventLoop()
-{
-    if (!endApp) return;
-    QMetaObject::invokeMethod(endApp.data(), [] { if (endCall) endCall(); }, Qt::QueuedConnection);
-}
+std::atomic<HANDLE> runEnded{nullptr};
+// Only on the thread that runs the windows.
+std::function<void()> endCall;
 
 LRESULT CALLBACK endWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -55,20 +48,24 @@ LRESULT CALLBACK endWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A console's requests (where the program was started from one) come on a
+// thread of the system's: they only ask the hidden window to close, as
+// taskkill does, and the thread that runs the windows ends the run.
 BOOL WINAPI consoleHandler(DWORD event)
 {
+    const HWND window = endWindow.load();
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-        endOnEventLoop();
+        if (window) ::PostMessageW(window, WM_CLOSE, 0, 0);
         return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
         // The system ends the process when this returns: give the run a
         // moment to end as it should.
-        endOnEventLoop();
-        if (runEnded) ::WaitForSingleObject(runEnded, 4000);
+        if (window) ::PostMessageW(window, WM_CLOSE, 0, 0);
+        if (const HANDLE ended = runEnded.load()) ::WaitForSingleObject(ended, 4000);
         return TRUE;
     default:
         return FALSE;
@@ -77,13 +74,12 @@ BOOL WINAPI consoleHandler(DWORD event)
 
 } // namespace
 
-void listenForEndRequests(QObject* app, std::function<void()> end)
+void listenForEndRequests(QObject*, std::function<void()> end)
 {
-    endApp = app;
     endCall = std::move(end);
-    if (!runEnded) runEnded = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ::ResetEvent(runEnded);
-    if (!endWindow || !::IsWindow(endWindow)) {
+    if (!runEnded.load()) runEnded = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ::ResetEvent(runEnded.load());
+    if (!endWindow.load() || !::IsWindow(endWindow.load())) {
         const HINSTANCE instance = ::GetModuleHandleW(nullptr);
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = endWindowProc;
@@ -101,7 +97,7 @@ void stopListeningForEndRequests()
 {
     ::SetConsoleCtrlHandler(consoleHandler, FALSE);
     endCall = nullptr;
-    if (runEnded) ::SetEvent(runEnded);
+    if (const HANDLE ended = runEnded.load()) ::SetEvent(ended);
 }
 
 } // namespace sys

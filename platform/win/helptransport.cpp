@@ -237,12 +237,14 @@ std::optional<Peer> peerOf(qintptr socketDescriptor)
 
 std::optional<quint64> processMark(qint64 pid)
 {
-    const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid)));
+    const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, DWORD(pid)));
     if (!process) return std::nullopt;
-    DWORD code = 0;
-    if (!::GetExitCodeProcess(process.get(), &code) || code != STILL_ACTIVE) return std::nullopt;
+    // Whether it still runs, from the process itself: an exit code of
+    // STILL_ACTIVE (259) is also one that a process may end with.
+    if (::WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) return std::nullopt;
     FILETIME created{}, exited{}, kernel{}, user{};
-    if (!::GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) return quint64(0);
+    // Without its start a later process given the same id would pass for it.
+    if (!::GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) return std::nullopt;
     return (quint64(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 

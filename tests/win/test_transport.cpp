@@ -16,12 +16,15 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QUuid>
 #include <QtTest>
 
 #include <atomic>
 #include <future>
 #include <thread>
+
+#include <windows.h>
 
 using namespace zelmohelp;
 
@@ -150,14 +153,33 @@ private slots:
 
     // The viewer counts the programs that asked by their process and its
     // start, and notices one that is gone.
+    // The process is asked while a handle still keeps it known to the
+    // system, as one to a program that just ended may: an exit code that
+    // reads as "still active" must not count as running.
+    void aProgramThatEndedHasNoMark_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("ended with 0") << 0;
+        QTest::newRow("ended with 259") << 259;
+    }
+
     void aProgramThatEndedHasNoMark()
     {
+        QFETCH(int, exitCode);
         QVERIFY(processMark(QCoreApplication::applicationPid()));
         QProcess child;
-        child.start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("exit")});
+        // Waits for a line before it ends, so that it is held while it runs.
+        child.start(QStringLiteral("cmd.exe"),
+                    {QStringLiteral("/c"), QStringLiteral("set /p line= & exit %1").arg(exitCode)});
         QVERIFY(child.waitForStarted(20000));
         const qint64 pid = child.processId();
+        const HANDLE held = ::OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+        QVERIFY(held);
+        const auto release = qScopeGuard([held] { ::CloseHandle(held); });
+        QVERIFY(processMark(pid));
+        child.write("\r\n");
         QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitCode(), exitCode);
         QVERIFY(!processMark(pid));
     }
 

@@ -16,7 +16,8 @@
 # The first program in a prefix starts Wine's own services, which keep its
 # standard error open until the prefix's last program has ended: a caller that
 # waits for the end of the output (CTest) would wait for the whole suite. So
-# the program's output goes through files, shown when it ends.
+# the program's output goes through files, passed on from there until the
+# program ends.
 # --windows for a program that shows windows of its own: Wine then starts its
 # desktop process, which the other tests' programs are better without; such a
 # program runs in a copy of the prefix of its own, ended with it.
@@ -70,8 +71,15 @@ if [ "${1:-}" = --windows ]; then
     cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$own"; }
 fi
 trap cleanup EXIT
+wine "$@" >"$own/out" 2>"$own/err" </dev/null &
+program=$!
+# Passed on as it comes, so that a program stopped for taking too long has
+# shown how far it came; each copy ends shortly after the program.
+tail -q -s 0.2 -n +1 -F --pid=$program "$own/out" 2>/dev/null &
+out=$!
+tail -q -s 0.2 -n +1 -F --pid=$program "$own/err" 2>/dev/null >&2 &
+err=$!
 status=0
-wine "$@" >"$own/out" 2>"$own/err" </dev/null || status=$?
-cat "$own/out"
-cat "$own/err" >&2
+wait $program || status=$?
+wait $out $err || true
 exit "$status"
