@@ -258,6 +258,9 @@ bool startDetached(const QString& program, const QStringList& arguments)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
 }
 
+// Between attempts to reach a viewer whose queue of connections is full.
+constexpr int kBusyPauseMs = 10;
+
 Delivery sendRequest(const QString& server, const Request& request, QDeadlineTimer deadline,
                      const sys::Cancel* cancel)
 {
@@ -269,14 +272,25 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
 
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0) return Delivery::NoViewer;
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        // A busy server lets the connection wait in its queue.
-        if (errno != EAGAIN && errno != EINPROGRESS) return Delivery::NoViewer;
+    while (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {
+            // The viewer's queue of connections not yet taken is full, and
+            // this one did not join it: the viewer is busy, not gone. Asked
+            // again after a moment, as long as the deadline allows.
+            const qint64 left = deadline.remainingTime();
+            const int pause = int(left < 0 ? kBusyPauseMs : qMin<qint64>(left, kBusyPauseMs));
+            if (pause <= 0) return Delivery::Refused;
+            if (cancel ? cancel->wait(pause) : (::poll(nullptr, 0, pause), false)) return Delivery::Refused;
+            continue;
+        }
+        if (errno != EINPROGRESS) return Delivery::NoViewer;
         int error = 0;
         socklen_t length = sizeof error;
         if (!waitFor(socket.get(), POLLOUT, deadline, cancel) ||
             ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return Delivery::NoViewer;
+        break;
     }
     // Requests name files of ours: they go to a viewer of the same user only.
     const std::optional<posix::Peer> peer = posix::peerOf(socket.get());

@@ -18,8 +18,11 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -367,6 +370,7 @@ private slots:
     void craftedFiles_data();
     void craftedFiles();
     void keepsListeningWithoutDescriptors();
+    void busyViewerStillGetsTheRequest();
     void cleanup();
 
 private:
@@ -1145,6 +1149,90 @@ void TestWinHelp::keepsListeningWithoutDescriptors()
     QCOMPARE(answer.text, QByteArray("ok\n"));
     QCOMPARE(answer.pid, viewer.processId()); // the one viewer, not another
     QCOMPARE(viewer.state(), QProcess::Running);
+}
+
+// A viewer so busy that its queue of connections not yet taken is full is
+// still there: the request waits for room, as long as its deadline allows,
+// instead of being refused (or taken for another user's viewer).
+void TestWinHelp::busyViewerStillGetsTheRequest()
+{
+    const QString name = serverDir_.filePath(QStringLiteral("busy"));
+    const QByteArray path = QFile::encodeName(zelmohelp::socketPath(name));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const auto* where = reinterpret_cast<const sockaddr*>(&address);
+
+    // The viewer: a queue of one connection, taken only when the test says.
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(server >= 0);
+    std::vector<int> waiting;
+    auto closeAll = qScopeGuard([&] {
+        for (int fd : waiting) ::close(fd);
+        ::close(server);
+        ::unlink(path.constData());
+    });
+    QCOMPARE(::bind(server, where, sizeof address), 0);
+    QCOMPARE(::listen(server, 0), 0);
+    for (;;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        QVERIFY(fd >= 0);
+        if (::connect(fd, where, sizeof address) != 0) {
+            QCOMPARE(errno, EAGAIN); // full
+            ::close(fd);
+            break;
+        }
+        waiting.push_back(fd);
+        QVERIFY(waiting.size() < 1000);
+    }
+
+    const zelmohelp::Request request{QStringLiteral("/hilfe/zelmo.hlp"), zelmohelp::kContents, {}};
+    std::atomic<pid_t> senderThread{0};
+    std::promise<zelmohelp::Delivery> delivered;
+    std::future<zelmohelp::Delivery> result = delivered.get_future();
+    std::thread sender([&] {
+        senderThread = ::gettid();
+        delivered.set_value(zelmohelp::sendRequest(name, request, QDeadlineTimer(30000)));
+    });
+    auto join = qScopeGuard([&] { sender.join(); });
+    const auto ready = [&] { return result.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready; };
+    // The queue stays full until the request is seen to wait for room.
+    const auto waitsForRoom = [&] {
+        if (!senderThread) return false;
+        QFile wchan(QStringLiteral("/proc/self/task/%1/wchan").arg(senderThread.load()));
+        return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("poll");
+    };
+    const QDeadlineTimer bound(20000);
+    bool waited = false;
+    while (!(waited = waitsForRoom()) && !ready() && !bound.hasExpired()) {
+    }
+    QVERIFY2(!ready(), "the request was given up while the viewer was only busy");
+    QVERIFY2(waited, "the request did not wait for room");
+
+    // The viewer takes what waited, then the request, and accepts it.
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        const int taken = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+        QVERIFY(taken >= 0);
+        ::close(taken);
+    }
+    pollfd incoming{server, POLLIN, 0};
+    QCOMPARE(::poll(&incoming, 1, 20000), 1);
+    const int connection = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    QVERIFY(connection >= 0);
+    auto closeConnection = qScopeGuard([&] { ::close(connection); });
+    QByteArray bytes;
+    char buffer[256];
+    while (!zelmohelp::requestComplete(bytes)) {
+        pollfd in{connection, POLLIN, 0};
+        QCOMPARE(::poll(&in, 1, 20000), 1);
+        const ssize_t n = ::read(connection, buffer, sizeof buffer);
+        QVERIFY(n > 0);
+        bytes.append(buffer, n);
+    }
+    QCOMPARE(zelmohelp::decodeRequest(bytes), std::optional(request));
+    QCOMPARE(::write(connection, zelmohelp::kAnswerOk, 3), ssize_t(3));
+    QCOMPARE(result.get(), zelmohelp::Delivery::Accepted);
 }
 
 void TestWinHelp::cleanup()
