@@ -92,6 +92,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "zelmo-help: %s kann nicht geöffnet werden.\n",
                              qPrintable(name));
                 return 1;
+            case Delivery::TimedOut:
+                std::fprintf(stderr, "zelmo-help: Die laufende Hilfe antwortet nicht.\n");
+                return 1;
+            case Delivery::AnotherUser:
+                std::fprintf(stderr, "zelmo-help: Unter %s hört die Hilfe eines anderen Benutzers.\n",
+                             qPrintable(name));
+                return 1;
             }
         }
         return 0;

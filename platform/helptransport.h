@@ -54,11 +54,30 @@ QStringList filesIn(const QString& folder);
 bool startDetached(const QString& program, const QStringList& arguments);
 
 enum class Delivery {
-    NoViewer, // nobody listens under the name
-    Accepted, // the viewer answered "ok"
-    Refused,  // the viewer answered "fail", no answer came in time, or
-              // another user listens there (then nothing was sent)
+    NoViewer,    // nobody listens under the name
+    Accepted,    // the viewer answered "ok"
+    Refused,     // the viewer answered "fail" (or closed without an answer)
+    TimedOut,    // no answer before the deadline, or the wait was cut short
+    AnotherUser, // another user listens there: nothing was sent
 };
+
+// The outcome in a few words, for the log.
+inline const char* describe(Delivery delivery)
+{
+    switch (delivery) {
+    case Delivery::NoViewer:
+        return "no viewer listens";
+    case Delivery::Accepted:
+        return "accepted";
+    case Delivery::Refused:
+        return "refused by the viewer";
+    case Delivery::TimedOut:
+        return "no answer in time";
+    case Delivery::AnotherUser:
+        return "another user's viewer listens there";
+    }
+    return "?";
+}
 
 // Sends one request to a running viewer and waits for its answer until the
 // deadline, or until `cancel` (when given) is raised. Blocks the calling

@@ -39,6 +39,15 @@ WinHelpHandler& installedHandler()
     return handler;
 }
 
+// Whether the viewer took the request; where it did not, the log says why.
+bool delivered(zelmohelp::Delivery delivery, const zelmohelp::Request& request)
+{
+    if (delivery == zelmohelp::Delivery::Accepted) return true;
+    qCInfo(zelmohelp::lcHelpTransport, "request %u for %s: %s", request.command,
+           qUtf8Printable(request.file), zelmohelp::describe(delivery));
+    return false;
+}
+
 QString findViewer(const QStringList& folders)
 {
     const QString program = QStringLiteral("zelmo-help") + QLatin1String(sys::kExecutableSuffix);
@@ -310,7 +319,8 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
         request.file = found.isEmpty() ? name : found;
         const Delivery delivery = zelmohelp::sendRequest(
             settings.serverName, request, QDeadlineTimer(settings.answerTimeoutMs), cancel);
-        return delivery != Delivery::Refused;
+        if (delivery == Delivery::NoViewer) return true;
+        return delivered(delivery, request);
     }
     case HELP_CONTENTS:
         break;
@@ -337,7 +347,7 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
     Delivery delivery = zelmohelp::sendRequest(settings.serverName, request,
                                                QDeadlineTimer(settings.answerTimeoutMs), cancel);
     if (delivery != Delivery::NoViewer)
-        return delivery == Delivery::Accepted;
+        return delivered(delivery, request);
 
     const QString viewer = findViewer(settings.viewerFolders);
     if (viewer.isEmpty()) {
@@ -361,7 +371,7 @@ bool sendToHelpViewer(const HelpViewerSettings& settings, const std::string& fil
         delivery = zelmohelp::sendRequest(settings.serverName, request,
                                           QDeadlineTimer(settings.answerTimeoutMs), cancel);
         if (delivery != Delivery::NoViewer)
-            return delivery == Delivery::Accepted;
+            return delivered(delivery, request);
     } while (!started.hasExpired());
     qCInfo(zelmohelp::lcHelpTransport, "the viewer started as %s did not listen under %s within %d ms",
            qUtf8Printable(viewer), qUtf8Printable(settings.serverName), settings.startTimeoutMs);

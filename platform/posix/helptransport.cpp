@@ -280,8 +280,8 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
             // again after a moment, as long as the deadline allows.
             const qint64 left = deadline.remainingTime();
             const int pause = int(left < 0 ? kBusyPauseMs : qMin<qint64>(left, kBusyPauseMs));
-            if (pause <= 0) return Delivery::Refused;
-            if (cancel ? cancel->wait(pause) : (::poll(nullptr, 0, pause), false)) return Delivery::Refused;
+            if (pause <= 0) return Delivery::TimedOut;
+            if (cancel ? cancel->wait(pause) : (::poll(nullptr, 0, pause), false)) return Delivery::TimedOut;
             continue;
         }
         if (errno != EINPROGRESS) return Delivery::NoViewer;
@@ -294,7 +294,7 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
     }
     // Requests name files of ours: they go to a viewer of the same user only.
     const std::optional<posix::Peer> peer = posix::peerOf(socket.get());
-    if (!peer || peer->uid != ::geteuid()) return Delivery::Refused;
+    if (!peer || peer->uid != ::geteuid()) return Delivery::AnotherUser;
 
     const QByteArray bytes = encodeRequest(request);
     qsizetype sent = 0;
@@ -305,7 +305,7 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
-            if (!waitFor(socket.get(), POLLOUT, deadline, cancel)) return Delivery::Refused;
+            if (!waitFor(socket.get(), POLLOUT, deadline, cancel)) return Delivery::TimedOut;
         } else {
             return Delivery::Refused;
         }
@@ -321,8 +321,10 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
             break; // the viewer closed the connection
         } else if (errno == EINTR) {
             continue;
-        } else if (errno != EAGAIN || !waitFor(socket.get(), POLLIN, deadline, cancel)) {
+        } else if (errno != EAGAIN) {
             break;
+        } else if (!waitFor(socket.get(), POLLIN, deadline, cancel)) {
+            return Delivery::TimedOut;
         }
     }
     return answer == kAnswerOk ? Delivery::Accepted : Delivery::Refused;

@@ -105,7 +105,9 @@ bool finish(HANDLE pipe, OVERLAPPED& overlapped, DWORD& done, const QDeadlineTim
         ::GetOverlappedResult(pipe, &overlapped, &done, TRUE);
         return false;
     }
-    return ::GetOverlappedResult(pipe, &overlapped, &done, FALSE) != 0;
+    // A pipe that broke moves nothing more: done stays 0.
+    if (!::GetOverlappedResult(pipe, &overlapped, &done, FALSE)) done = 0;
+    return true;
 }
 
 } // namespace
@@ -171,7 +173,7 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
     // A pipe of that name made by another user is not our viewer.
     ULONG serverPid = 0;
     if (!::GetNamedPipeServerProcessId(pipe.get(), &serverPid) || !processIsOurs(serverPid))
-        return Delivery::Refused;
+        return Delivery::AnotherUser;
 
     const Handle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event) return Delivery::Refused;
@@ -184,7 +186,7 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
         const BOOL ok = ::WriteFile(pipe.get(), bytes.constData() + sent, DWORD(bytes.size() - sent), nullptr,
                                     &overlapped);
         if (!ok && ::GetLastError() != ERROR_IO_PENDING) return Delivery::Refused;
-        if (!finish(pipe.get(), overlapped, done, deadline, cancel)) return Delivery::Refused;
+        if (!finish(pipe.get(), overlapped, done, deadline, cancel)) return Delivery::TimedOut;
         sent += qsizetype(done);
     }
 
@@ -196,7 +198,8 @@ Delivery sendRequest(const QString& server, const Request& request, QDeadlineTim
         DWORD done = 0;
         const BOOL ok = ::ReadFile(pipe.get(), buffer, sizeof buffer, nullptr, &overlapped);
         if (!ok && ::GetLastError() != ERROR_IO_PENDING) break; // the viewer closed the pipe
-        if (!finish(pipe.get(), overlapped, done, deadline, cancel) || done == 0) break;
+        if (!finish(pipe.get(), overlapped, done, deadline, cancel)) return Delivery::TimedOut;
+        if (done == 0) break;
         answer.append(buffer, qsizetype(done));
     }
     return answer == kAnswerOk ? Delivery::Accepted : Delivery::Refused;

@@ -81,8 +81,12 @@ def one_round(env, runtime):
     server.listen(8)
     program = processes.start([os.path.join(BIN, "zelmo"), "adfree"], keep_output=True, env=env)
     try:
-        window = wait_for("the main window", lambda: subprocess_out(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name", "Zelmo"], env))
+        def main_window():
+            assert program.poll() is None, "the program ended: " + processes.output(program)
+            return subprocess_out(
+                ["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name", "Zelmo"], env)
+
+        window = wait_for("the main window", main_window)
         window = window.split()[0]
 
         # F1 until a request comes: a key pressed before the window has the

@@ -889,7 +889,7 @@ void TestWinHelp::anotherUserIsShutOut()
 
     const zelmohelp::Request contents{QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp"), zelmohelp::kContents, {}};
     // Asked directly, the program refuses to talk to another user's socket.
-    QCOMPARE(zelmohelp::sendRequest(oldName, contents, QDeadlineTimer(5000)), zelmohelp::Delivery::Refused);
+    QCOMPARE(zelmohelp::sendRequest(oldName, contents, QDeadlineTimer(5000)), zelmohelp::Delivery::AnotherUser);
 
     const rtl::HelpViewerSettings settings = realViewerSettings({});
     const QString folder = QFileInfo(settings.serverName).path();
@@ -934,7 +934,7 @@ void TestWinHelp::anotherUsersPeerIsRefused()
     QTRY_VERIFY_WITH_TIMEOUT(listening(), 20000);
 
     const zelmohelp::Request contents{QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp"), zelmohelp::kContents, {}};
-    QCOMPARE(zelmohelp::sendRequest(name, contents, QDeadlineTimer(5000)), zelmohelp::Delivery::Refused);
+    QCOMPARE(zelmohelp::sendRequest(name, contents, QDeadlineTimer(5000)), zelmohelp::Delivery::AnotherUser);
 
     // Written without that check, the request gets no answer at all: the
     // viewer closes the connection unread.

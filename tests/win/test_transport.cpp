@@ -190,7 +190,7 @@ private slots:
         QLocalServer silent;
         const QString name = uniqueName();
         QVERIFY(silent.listen(name));
-        QCOMPARE(int(sendFromThread(name, {QStringLiteral("-"), kContents, {}}, 500)), int(Delivery::Refused));
+        QCOMPARE(int(sendFromThread(name, {QStringLiteral("-"), kContents, {}}, 500)), int(Delivery::TimedOut));
 
         sys::Cancel cancel;
         QVERIFY(cancel.open());
@@ -198,7 +198,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(int(sendFromThread(name, {QStringLiteral("-"), kContents, {}}, 120'000, &cancel)),
-                 int(Delivery::Refused));
+                 int(Delivery::TimedOut));
         // Far below the deadline: the cancel, not the clock, ended it.
         QVERIFY2(clock.elapsed() < 60'000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(cancel.wait(0));
