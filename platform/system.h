@@ -27,7 +27,8 @@ extern const char* const kExecutableSuffix;
 // one installed is used.
 std::vector<std::string> uiFontFamilies();
 
-// Opens a web page in the user's browser. The address has been checked.
+// Opens a web page in the user's browser (platform/webpage.cpp, the same on
+// every system). The address has been checked.
 bool openWebPage(QWidget* owner, const QUrl& url);
 
 // Lets the system's requests to end the program call `end` on the thread of

@@ -1,12 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Zelmo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Linux and other POSIX systems: the browser through the desktop, and waits
-// that can be cut short.
+// Linux and other POSIX systems: the interface fonts, and waits that can be
+// cut short.
 #include "platform/system.h"
-
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <cerrno>
 
@@ -23,13 +20,6 @@ std::vector<std::string> uiFontFamilies()
     // Liberation Sans and Arimo keep the metrics of the classic dialog font
     // the layouts were drawn for; DejaVu Sans is on every desktop.
     return {"Liberation Sans", "Arimo", "DejaVu Sans"};
-}
-
-bool openWebPage(QWidget*, const QUrl& url)
-{
-    // The desktop service launches the browser directly, with the address as
-    // one argument, never through a command interpreter.
-    return QDesktopServices::openUrl(url);
 }
 
 Cancel::Cancel() = default;

@@ -1,11 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Zelmo developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Windows: the shell's "open" and waits that can be cut short.
+// Windows: the interface fonts, and waits that can be cut short.
 #include "platform/system.h"
-
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <windows.h>
 
@@ -18,14 +15,6 @@ std::vector<std::string> uiFontFamilies()
     // Windows' own outline version of the classic dialog font, then Arial,
     // whose metrics Liberation Sans keeps; the last two where Wine runs.
     return {"Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans"};
-}
-
-bool openWebPage(QWidget*, const QUrl& url)
-{
-    // Qt's Windows services hand the address to the shell's ShellExecuteW,
-    // as any Windows program opens a link: the user's browser gets it as one
-    // argument. Going through Qt keeps its URL handlers, the tests' seam.
-    return QDesktopServices::openUrl(url);
 }
 
 Cancel::Cancel() = default;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -22,6 +23,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcWm, "zelmo.wm", QtWarningMsg)
 
 namespace vcl::wm {
 
@@ -230,6 +233,8 @@ std::optional<QMargins> frameExtents(QWidget* window, bool ask)
         waitForServer(c, deadline);
     }
     silentWindowManager = manager;
+    qCInfo(lcWm, "the window manager (check window 0x%x) gave no frame estimate within 500 ms; "
+                 "windows are placed again once their frames are set", unsigned(manager));
     return std::nullopt;
 }
 
