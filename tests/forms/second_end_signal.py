@@ -150,6 +150,11 @@ def main():
     env = dict(os.environ)
     env["DISPLAY"] = start_xvfb()
     env["QT_QPA_PLATFORM"] = "xcb"
+    # In the sanitizer build: the X keymap reader (libxkbcommon-x11) gives
+    # strndup a name without an end mark inside its buffer. strndup allows
+    # that, but AddressSanitizer's strict string checks report it, so on X
+    # they are off; every other check stays.
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "").replace("strict_string_checks=1", "strict_string_checks=0")
     # The viewer's socket goes to this test's private folder; no session bus.
     env["XDG_RUNTIME_DIR"] = runtime
     env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(runtime, "no-bus")
