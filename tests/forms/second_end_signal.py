@@ -31,18 +31,6 @@ ROUNDS = 5
 processes = Processes()
 
 
-def start_xvfb():
-    """A private X server; its display name once it serves clients."""
-    read_end, write_end = os.pipe()
-    processes.start(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-                     "-screen", "0", "1024x768x24"], pass_fds=(write_end,))
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        number = numbers.readline().strip()
-    assert number, "Xvfb did not start"
-    return ":" + number
-
-
 def take_request(server):
     """The next request to the viewer: the open connection and its command."""
     connection, _ = server.accept()
@@ -148,7 +136,7 @@ def main():
     runtime = tempfile.mkdtemp()
     os.chmod(runtime, 0o700)
     env = dict(os.environ)
-    env["DISPLAY"] = start_xvfb()
+    env["DISPLAY"] = processes.start_xvfb()
     env["QT_QPA_PLATFORM"] = "xcb"
     # In the sanitizer build: the X keymap reader (libxkbcommon-x11) gives
     # strndup a name without an end mark inside its buffer. strndup allows

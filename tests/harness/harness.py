@@ -80,6 +80,18 @@ class Processes:
             self.logs[p.pid] = log
         return p
 
+    def start_xvfb(self):
+        """A private X server of 1024x768, one of these processes; its
+        display name once it serves clients."""
+        read_end, write_end = os.pipe()
+        self.start(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+                    "-screen", "0", "1024x768x24"], pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        assert number, "Xvfb did not start"
+        return ":" + number
+
     def output(self, p):
         log = self.logs.get(p.pid)
         if log is None:

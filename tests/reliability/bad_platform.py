@@ -24,18 +24,6 @@ PROGRAMS = ["zelmo", "zelmo-help"]
 processes = Processes()
 
 
-def start_xvfb():
-    """A private X server; its display name once it serves clients."""
-    read_end, write_end = os.pipe()
-    processes.start(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-                     "-screen", "0", "1024x768x24"], pass_fds=(write_end,))
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        number = numbers.readline().strip()
-    assert number, "Xvfb did not start"
-    return ":" + number
-
-
 def unserved_display():
     """An X display number no server has taken on this machine."""
     number = 77
@@ -95,7 +83,7 @@ def main():
     env = dict(os.environ)
     for name in ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "WAYLAND_DISPLAY", "QT_LOGGING_RULES"):
         env.pop(name, None)
-    env["DISPLAY"] = start_xvfb()
+    env["DISPLAY"] = processes.start_xvfb()
     # No viewer of the user is reached and no session bus is there.
     env["XDG_RUNTIME_DIR"] = folder
     env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(folder, "no-bus")
