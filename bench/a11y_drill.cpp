@@ -61,6 +61,12 @@ void print(const Sample& s)
 
 int main(int argc, char** argv)
 {
+    // The C library takes the buffer for standard output from the heap at
+    // the first line printed, which comes right after the first sample: the
+    // growth would count 4 kB of the drill's own.
+    static char outBuffer[BUFSIZ];
+    std::setvbuf(stdout, outBuffer, _IOLBF, sizeof outBuffer);
+
     long target = 4000;
     long every = 500;
     if (argc > 1) target = std::atol(argv[1]);
