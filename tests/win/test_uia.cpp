@@ -41,6 +41,8 @@ enum ControlType : long {
     Text = 50020,
     Window = 50032,
 };
+// How long an event may take on a loaded machine, under Wine.
+constexpr int kPatience = 30000;
 // UiaRootObjectId, from a header that does not compile as C++.
 constexpr LPARAM kUiaRoot = -25;
 constexpr PROPERTYID kName = 30005;
@@ -131,7 +133,7 @@ std::vector<Element> treeOf(QWidget* window)
     const HWND hwnd = reinterpret_cast<HWND>(window->winId());
     // The window answers once it is up; a first question right after it
     // appeared may go unanswered.
-    if (!QTest::qWaitFor([hwnd] { return ::SendMessageW(hwnd, WM_GETOBJECT, 0, kUiaRoot) != 0; })) {
+    if (!QTest::qWaitFor([hwnd] { return ::SendMessageW(hwnd, WM_GETOBJECT, 0, kUiaRoot) != 0; }, kPatience)) {
         QTest::qFail("the window does not answer WM_GETOBJECT", __FILE__, __LINE__);
         return out;
     }
@@ -346,7 +348,7 @@ private slots:
     {
         drive::inDrill(Form1->Button3, [&] {
             drive::inExercise("2", "10", [&] {
-                QTRY_VERIFY(!raised.empty());
+                QTRY_VERIFY_WITH_TIMEOUT(!raised.empty(), kPatience);
                 const Notification first = raised.back();
                 QCOMPARE(first.on.type, long(Window));
                 QCOMPARE(first.on.name, QString("Übung von Addition und Subtraktion"));
@@ -360,7 +362,7 @@ private slots:
                 Form5->Edit1->setText(QString::number(a.ergebnis_zaehler + 1));
                 Form5->Edit2->setText(QString::number(a.ergebnis_nenner));
                 QTest::keyClick(Form5->Edit2->lineEdit(), Qt::Key_Return);
-                QTRY_VERIFY(!raised.empty());
+                QTRY_VERIFY_WITH_TIMEOUT(!raised.empty(), kPatience);
                 QVERIFY2(raised.back().text.startsWith("Falsch. Lösung: "), qPrintable(raised.back().text));
                 QVERIFY2(raised.back().text.endsWith("0 von 1 gleich 0 Prozent."), qPrintable(raised.back().text));
                 QCOMPARE(raised.back().text, QString::fromStdString(Form5->ansage->Text()));
@@ -370,7 +372,7 @@ private slots:
         drive::inFactorisation([&] {
             Form2->Edit1->setText("60");
             Form2->Button2->click();
-            QTRY_VERIFY(!raised.empty());
+            QTRY_VERIFY_WITH_TIMEOUT(!raised.empty(), kPatience);
             QCOMPARE(raised.back().on.name, QString("Zerlegung in Primfaktoren"));
             QCOMPARE(raised.back().text, QString("Primfaktoren: 2 mal 2 mal 3 mal 5"));
         });
