@@ -20,6 +20,7 @@
 #include "engine/unit4.h"
 #include "platform/application.h"
 #include "platform/winhelp.h"
+#include "promo/unit6.h"
 #include "tests/support/drive.h"
 #include "tools/unit2.h"
 #include "ui/unit3.h"
@@ -37,6 +38,7 @@ enum ControlType : long {
     Button = 50000,
     ComboBox = 50003,
     Edit = 50004,
+    Hyperlink = 50005,
     StatusBar = 50017,
     Text = 50020,
     Window = 50032,
@@ -215,6 +217,13 @@ class UiaTest : public QObject {
         else if (which == "options") drive::inDrill(Form1->Button3, [&] { check(Form3); });
         else if (which == "exercise")
             drive::inDrill(Form1->Button3, [&] { drive::inExercise("2", "10", [&] { check(Form5); }); });
+        else if (which == "panel") {
+            // Shown beside the main menu as when started without "adfree".
+            Form6->Show();
+            if (QTest::qWaitForWindowExposed(Form6)) check(Form6);
+            else QTest::qFail("the panel did not show", __FILE__, __LINE__);
+            Form6->Hide();
+        }
         else QFAIL("no such window");
     }
 
@@ -298,6 +307,16 @@ private slots:
                    {Button, "Abbruch", "Beendet die Übung."},
                    {Button, "Hilfe", "Hilf dir selbst, dann hilft dir Gott!"},
                    {StatusBar, "Statusleiste", "Informationen für den Benutzer"},
+               }
+            << QList<Pair>{};
+        QTest::newRow("panel")
+            << "panel"
+            << QList<Expected>{
+                   {Window, "www.zelmo-bruchrechnen.de", {}},
+                   {Text, "Noch mehr Bruchrechnen auf der Zelmo-Homepage!", {}},
+                   {Hyperlink, "zur Homepage", "Öffnet die Zelmo-Homepage im Browser"},
+                   {Hyperlink, "Zelmo: Bruchrechnen üben – Schritt für Schritt, www.zelmo-bruchrechnen.de",
+                    "Öffnet die Zelmo-Homepage im Browser"},
                }
             << QList<Pair>{};
     }
