@@ -3,6 +3,8 @@
 
 #include "help/helpformula.h"
 
+#include "help/helppicture.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -99,20 +101,120 @@ Geometry geometryOf(const QFont& font, const Parts& parts, qreal middle)
 
 } // namespace
 
+// ------------------------------------------------------------- pictures
+
+namespace {
+
+std::optional<Picture> pictureOf(const QTextFormat& format)
+{
+    if (!format.isImageFormat())
+        return std::nullopt;
+    const auto description = pictureDescription(format.toImageFormat().name());
+    return description ? parsePicture(*description) : std::nullopt;
+}
+
+// The em of the text around the picture, which the picture's measures are in.
+qreal emOf(const QFont& font)
+{
+    const QFontMetricsF fm(font);
+    return (fm.ascent() + fm.descent()) / 1.16;
+}
+
+void drawPicture(QPainter* painter, const QRectF& rect, const QFont& font, const QColor& ink,
+                 const PictureLayout& layout)
+{
+    const qreal em = emOf(font);
+    const QColor fill(QString::fromLatin1(kPictureFill));
+    const QColor mark(QString::fromLatin1(kPictureMark));
+    const QFontMetricsF fm(font);
+    const auto at = [&](QPointF p) { return rect.topLeft() + p * em; };
+    const auto pen = [&](const QColor& colour, qreal width) {
+        QPen p(colour, std::max<qreal>(1.0, width * em));
+        p.setCapStyle(Qt::FlatCap);
+        return p;
+    };
+    const auto head = [&](const QList<QPointF>& points, const QColor& colour) {
+        QPolygonF polygon;
+        for (const QPointF& p : points)
+            polygon << at(p);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour);
+        painter->drawPolygon(polygon);
+    };
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setFont(font);
+    for (const PictureShape& s : layout.shapes) {
+        const QRectF box(at(s.rect.topLeft()), s.rect.size() * em);
+        switch (s.kind) {
+        case PictureShape::Part:
+            painter->setPen(pen(ink, 0.09));
+            painter->setBrush(s.coloured ? fill : QColor(Qt::white));
+            painter->drawRect(box);
+            break;
+        case PictureShape::Sector:
+            painter->setPen(pen(ink, 0.09));
+            painter->setBrush(s.coloured ? fill : QColor(Qt::white));
+            if (std::abs(s.spanAngle) >= 360)
+                painter->drawEllipse(box);
+            else
+                painter->drawPie(box, qRound(s.startAngle * 16), qRound(s.spanAngle * 16));
+            break;
+        case PictureShape::Line:
+            painter->setPen(pen(ink, s.width));
+            painter->drawLine(QLineF(at(s.line.p1()), at(s.line.p2())));
+            break;
+        case PictureShape::Arrow:
+            painter->setPen(pen(ink, s.width));
+            painter->drawLine(QLineF(at(s.line.p1()), at(s.line.p2())));
+            head(s.head, ink);
+            break;
+        case PictureShape::Curve: {
+            QPainterPath path(at(s.line.p1()));
+            path.quadTo(at(s.control), at(s.line.p2()));
+            painter->setPen(pen(mark, s.width));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(path);
+            head(s.head, mark);
+            break;
+        }
+        case PictureShape::Dot:
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(mark);
+            painter->drawEllipse(box);
+            break;
+        case PictureShape::Label: {
+            painter->setPen(ink);
+            const QPointF p = at(s.at);
+            painter->drawText(QPointF(p.x() - fm.horizontalAdvance(s.text) / 2, p.y()), s.text);
+            break;
+        }
+        }
+    }
+    painter->restore();
+}
+
+} // namespace
+
 void FractionObject::install(QTextDocument* document, FractionObject* handler)
 {
-    // The file has no pictures of its own; its image slots are fractions.
+    // The file has no images of its own; its image slots are fractions and
+    // pictures drawn from their descriptions.
     document->documentLayout()->registerHandler(QTextFormat::ImageObject, handler);
 }
 
 QString FractionObject::textOf(const QTextFormat& format)
 {
+    if (const auto picture = pictureOf(format))
+        return QStringLiteral("Bild: ") + pictureText(*picture);
     const auto parts = partsOf(format);
     return parts ? fractionText(parts->numerator, parts->denominator) : QString();
 }
 
 QSizeF FractionObject::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
 {
+    if (const auto picture = pictureOf(format))
+        return layoutPicture(*picture).size * emOf(fontOf(document, format));
     const auto parts = partsOf(format);
     if (!parts)
         return {};
@@ -123,15 +225,19 @@ QSizeF FractionObject::intrinsicSize(QTextDocument* document, int, const QTextFo
 void FractionObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
                                 const QTextFormat& format)
 {
-    const auto parts = partsOf(format);
-    if (!parts)
-        return;
     const QFont font = fontOf(document, format);
-    const Geometry g = geometryOf(font, *parts, layoutMiddle(format));
     const QTextCharFormat chars = format.toCharFormat();
     // Without a colour of its own, the colour the page's text is drawn in.
     const QColor colour =
         chars.foreground().style() != Qt::NoBrush ? chars.foreground().color() : painter->pen().color();
+    if (const auto picture = pictureOf(format)) {
+        drawPicture(painter, rect, font, colour, layoutPicture(*picture));
+        return;
+    }
+    const auto parts = partsOf(format);
+    if (!parts)
+        return;
+    const Geometry g = geometryOf(font, *parts, layoutMiddle(format));
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
