@@ -394,6 +394,7 @@ private slots:
     void mistakesPageIsLinked();
     void negativeResultsAreTaught();
     void ownCalculationsMultiplyWithADot();
+    void numbersKeepTheirUnits();
     void termsHaveOneSpelling_data();
     void termsHaveOneSpelling();
     void pagesComeInTheOrderOfTheContents();
@@ -709,6 +710,25 @@ void TestHelpText::ownCalculationsMultiplyWithADot()
         for (const FormulaToken& t : *tokens)
             QVERIFY2(!isOperator(t, QStringLiteral("x")), qPrintable(span.formula));
     }
+}
+
+void TestHelpText::numbersKeepTheirUnits()
+{
+    // "3 Grad unter null" must not break after the 3: a number or formula
+    // and the word it counts are joined with &nbsp;.
+    QString prose = text_.mid(text_.indexOf(QStringLiteral("<body>")));
+    const QList<PictureSpan> pictures = pictureSpans(prose);
+    for (auto it = pictures.crbegin(); it != pictures.crend(); ++it)
+        prose.remove(it->start, it->length);
+    const QList<FormulaSpan> formulas = formulaSpans(prose);
+    for (auto it = formulas.crbegin(); it != formulas.crend(); ++it)
+        prose.replace(it->start, it->length, QStringLiteral("1"));
+    static const QRegularExpression broken(
+        QStringLiteral(R"(\d[ \t\r\n]+(Grad|Schritte|Schritten|Stücke|Teile|Teilen)\b)"));
+    QStringList faults;
+    for (auto it = broken.globalMatch(visibleText(prose)); it.hasNext();)
+        faults << it.next().captured(0).simplified();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TestHelpText::termsHaveOneSpelling_data()
