@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
@@ -201,6 +202,28 @@ void FractionObject::install(QTextDocument* document, FractionObject* handler)
     // The file has no images of its own; its image slots are fractions and
     // pictures drawn from their descriptions.
     document->documentLayout()->registerHandler(QTextFormat::ImageObject, handler);
+}
+
+void FractionObject::spaceParagraphs(QTextDocument* document)
+{
+    // Marks the paragraphs already spaced, so that a second call adds nothing.
+    constexpr int kSpaced = QTextFormat::UserProperty + 2;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().hasProperty(kSpaced))
+            continue;
+        bool fractions = false;
+        for (auto it = block.begin(); !it.atEnd() && !fractions; ++it)
+            fractions = bool(partsOf(it.fragment().charFormat()));
+        if (!fractions)
+            continue;
+        const QFont font = block.charFormat().font().resolve(document->defaultFont());
+        const qreal extra = QFontMetricsF(font).height() / 4;
+        QTextBlockFormat format = block.blockFormat();
+        format.setTopMargin(format.topMargin() + extra);
+        format.setBottomMargin(format.bottomMargin() + extra);
+        format.setProperty(kSpaced, true);
+        QTextCursor(block).setBlockFormat(format);
+    }
 }
 
 QString FractionObject::textOf(const QTextFormat& format)

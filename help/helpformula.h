@@ -31,6 +31,11 @@ public:
 
     // Makes the document's layout draw the fractions of formulaHtml.
     static void install(QTextDocument* document, FractionObject* handler);
+    // A paragraph with stacked fractions gets a quarter of a line more room
+    // above and below it, so that its numerators do not crowd the text
+    // before it nor its denominators the text after; again after each new
+    // content.
+    static void spaceParagraphs(QTextDocument* document);
     // The textual form of the fraction a format stands for, "3/4", or the
     // text of its picture, "Bild: ..."; empty for others.
     static QString textOf(const QTextFormat& format);

@@ -899,7 +899,9 @@ void TestHelpViewer::formulasAreTypesetForReading()
         "<span class=\"formel\">= 3/4</span></p></section>"
         "<section id=\"minus\"><p><span class=\"formel\">1 − 1/2</span></p></section>"
         "<section id=\"punkte\"><ul><li><span class=\"formel\">1/2</span> von neuem an</li></ul></section>"
-        "<section id=\"nummern\"><ol><li><span class=\"formel\">1/2</span> von neuem an</li></ol></section>");
+        "<section id=\"nummern\"><ol><li><span class=\"formel\">1/2</span> von neuem an</li></ol></section>"
+        "<section id=\"absaetze\"><p>Erster Absatz.</p><p>Zweiter Absatz.</p>"
+        "<p>Fertig: <span class=\"formel\">36/48 = 18/24</span></p><p>Dritter Absatz.</p></section>");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("zelmo.hlp"));
@@ -963,6 +965,37 @@ void TestHelpViewer::formulasAreTypesetForReading()
         const qreal minusMiddle = (stroke.first() + stroke.last() + 1) / 2.0;
         QVERIFY2(std::abs(barMiddle - minusMiddle) <= 0.5 * ink.scale + 0.5,
                  qPrintable(QStringLiteral("bar at %1, minus at %2").arg(barMiddle).arg(minusMiddle)));
+    }
+
+    // A paragraph of fractions stands apart from the text before and after
+    // it by a quarter of a line more than two paragraphs of text: its
+    // numerators and denominators reach far beyond the text's letters, and
+    // without that room the paragraphs run into one another.
+    window.showPage(QStringLiteral("absaetze"));
+    {
+        const Ink ink = inkOf(window);
+        const QList<int> rows = ink.rows(ink.image.rect());
+        QList<qreal> gaps;
+        QTextBlock block = window.browser()->document()->begin();
+        for (block = block.next(); block.isValid(); block = block.next()) {
+            const int boundary = qRound(block.layout()->position().y() * ink.scale);
+            int lastAbove = -1;
+            int firstBelow = -1;
+            for (int y : rows) {
+                if (y < boundary)
+                    lastAbove = y;
+                else if (firstBelow < 0)
+                    firstBelow = y;
+            }
+            QVERIFY(lastAbove >= 0 && firstBelow >= 0);
+            gaps << firstBelow - lastAbove - 1;
+        }
+        QCOMPARE(gaps.size(), 3);
+        const qreal wanted = gaps[0] + text.height() * ink.scale / 4;
+        QVERIFY2(gaps[1] >= wanted && gaps[2] >= wanted,
+                 qPrintable(QStringLiteral("%1 device pixels between paragraphs of text, %2 before the fractions, "
+                                           "%3 after them")
+                                .arg(gaps[0]).arg(gaps[1]).arg(gaps[2])));
     }
 
     // A list item that begins with a fraction: its bullet, or its number,
