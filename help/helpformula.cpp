@@ -50,6 +50,18 @@ std::optional<Parts> partsOf(const QTextFormat& format)
                  QUrl::fromPercentEncoding(parts[1].toLatin1())};
 }
 
+// "(" or ")" for a parenthesis drawn tall.
+std::optional<QChar> parenthesisOf(const QTextFormat& format)
+{
+    if (!format.isImageFormat())
+        return std::nullopt;
+    const QString name = format.toImageFormat().name();
+    const QString scheme = QString::fromLatin1(kParenthesisScheme);
+    if (name != scheme + QLatin1Char('(') && name != scheme + QLatin1Char(')'))
+        return std::nullopt;
+    return name.back();
+}
+
 QFont fontOf(QTextDocument* document, const QTextFormat& format)
 {
     return format.toCharFormat().font().resolve(document->defaultFont());
@@ -230,6 +242,8 @@ QString FractionObject::textOf(const QTextFormat& format)
 {
     if (const auto picture = pictureOf(format))
         return QStringLiteral("Bild: ") + pictureText(*picture);
+    if (const auto sign = parenthesisOf(format))
+        return QString(*sign);
     const auto parts = partsOf(format);
     return parts ? fractionText(parts->numerator, parts->denominator) : QString();
 }
@@ -238,6 +252,12 @@ QSizeF FractionObject::intrinsicSize(QTextDocument* document, int, const QTextFo
 {
     if (const auto picture = pictureOf(format))
         return layoutPicture(*picture).size * emOf(fontOf(document, format));
+    if (parenthesisOf(format)) {
+        // As tall as a fraction beside it, so that the line keeps its bar.
+        const QFont font = fontOf(document, format);
+        const Geometry g = geometryOf(font, {QStringLiteral("1"), QStringLiteral("1")}, layoutMiddle(format));
+        return {QFontMetricsF(font).horizontalAdvance(QLatin1Char('(')) * 1.2, g.height()};
+    }
     const auto parts = partsOf(format);
     if (!parts)
         return {};
@@ -255,6 +275,29 @@ void FractionObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocu
         chars.foreground().style() != Qt::NoBrush ? chars.foreground().color() : painter->pen().color();
     if (const auto picture = pictureOf(format)) {
         drawPicture(painter, rect, font, colour, layoutPicture(*picture));
+        return;
+    }
+    if (const auto sign = parenthesisOf(format)) {
+        // A curve from above the numerator to below the denominator, its
+        // middle at the bar, in the weight of the text's strokes.
+        const Geometry g = geometryOf(font, {QStringLiteral("1"), QStringLiteral("1")}, layoutMiddle(format));
+        const QFontMetricsF fm(font);
+        const qreal middle = rect.top() + g.barTop() + g.bar / 2;
+        const qreal reach = g.part + g.gap + g.bar / 2 + fm.descent() * 0.5;
+        const qreal stroke = std::max<qreal>(1.0, fm.lineWidth() * 1.3);
+        const qreal inner = rect.width() * 0.3;
+        const qreal outer = rect.width() * 0.8;
+        const bool opening = *sign == QLatin1Char('(');
+        const qreal ends = rect.left() + (opening ? outer : rect.width() - outer);
+        const qreal bulge = rect.left() + (opening ? inner : rect.width() - inner) - (opening ? 1 : -1) * stroke;
+        QPainterPath path(QPointF(ends, middle - reach));
+        path.cubicTo(QPointF(bulge, middle - reach / 2), QPointF(bulge, middle + reach / 2), QPointF(ends, middle + reach));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(path);
+        painter->restore();
         return;
     }
     const auto parts = partsOf(format);

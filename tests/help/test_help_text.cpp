@@ -261,6 +261,35 @@ int fractionsIn(const QString& html)
     return count;
 }
 
+// How many parentheses hold a fraction or mixed number at any depth: the
+// viewer draws those tall, as objects of their own.
+int tallParenthesesIn(const QString& html)
+{
+    int count = 0;
+    for (const FormulaSpan& span : formulaSpans(html)) {
+        const auto tokens = tokenizeFormula(span.formula);
+        if (!tokens)
+            continue;
+        for (qsizetype open = 0; open < tokens->size(); ++open) {
+            if ((*tokens)[open].kind != FormulaToken::Open)
+                continue;
+            int depth = 0;
+            bool fraction = false;
+            for (qsizetype k = open; k < tokens->size(); ++k) {
+                const FormulaToken& t = (*tokens)[k];
+                depth += t.kind == FormulaToken::Open;
+                depth -= t.kind == FormulaToken::Close;
+                fraction = fraction || t.kind == FormulaToken::Fraction || t.kind == FormulaToken::Mixed;
+                if (depth == 0) {
+                    count += fraction ? 2 : 0;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
 // What a reader sees of a piece of the file: no tags, entities resolved.
 QString visibleText(QString html)
 {
@@ -843,10 +872,10 @@ void TestHelpText::pagesDrawEveryFractionAndKeepTheirLinks()
         window.showPage(section.id);
         QCOMPARE(window.currentPage(), section.id);
         const QString shown = window.browser()->toPlainText();
-        // One drawn object per fraction, mixed number and picture, none left
-        // as text.
+        // One drawn object per fraction, mixed number, picture and
+        // parenthesis around a fraction, none left as text.
         QCOMPARE(shown.count(QChar::ObjectReplacementCharacter),
-                 fractionsIn(section.body) + pictureSpans(section.body).size());
+                 fractionsIn(section.body) + pictureSpans(section.body).size() + tallParenthesesIn(section.body));
         QVERIFY2(!shown.contains(QStringLiteral("bruch:")), qPrintable(section.id));
 
         // Links survive the drawing of formulas and lead to pages.

@@ -901,7 +901,8 @@ void TestHelpViewer::formulasAreTypesetForReading()
         "<section id=\"punkte\"><ul><li><span class=\"formel\">1/2</span> von neuem an</li></ul></section>"
         "<section id=\"nummern\"><ol><li><span class=\"formel\">1/2</span> von neuem an</li></ol></section>"
         "<section id=\"absaetze\"><p>Erster Absatz.</p><p>Zweiter Absatz.</p>"
-        "<p>Fertig: <span class=\"formel\">36/48 = 18/24</span></p><p>Dritter Absatz.</p></section>");
+        "<p>Fertig: <span class=\"formel\">36/48 = 18/24</span></p><p>Dritter Absatz.</p></section>"
+        "<section id=\"klammern\"><p><span class=\"formel\">−(2 + 1/3)</span></p></section>");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("zelmo.hlp"));
@@ -996,6 +997,22 @@ void TestHelpViewer::formulasAreTypesetForReading()
                  qPrintable(QStringLiteral("%1 device pixels between paragraphs of text, %2 before the fractions, "
                                            "%3 after them")
                                 .arg(gaps[0]).arg(gaps[1]).arg(gaps[2])));
+    }
+
+    // Parentheses around a stacked fraction reach from above its numerator
+    // to below its denominator.
+    window.showPage(QStringLiteral("klammern"));
+    {
+        const QList<QRect> clusters = inkOf(window).clusters();
+        // "−", "(", "2", "+", the fraction, ")"
+        QCOMPARE(clusters.size(), 6);
+        const QRect fraction = clusters[4];
+        for (const QRect& parenthesis : {clusters[1], clusters[5]}) {
+            QVERIFY2(parenthesis.top() <= fraction.top() && parenthesis.bottom() >= fraction.bottom(),
+                     qPrintable(QStringLiteral("parenthesis from %1 to %2, fraction from %3 to %4")
+                                    .arg(parenthesis.top()).arg(parenthesis.bottom())
+                                    .arg(fraction.top()).arg(fraction.bottom())));
+        }
     }
 
     // A list item that begins with a fraction: its bullet, or its number,
