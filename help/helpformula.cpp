@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
@@ -235,6 +236,103 @@ void FractionObject::spaceParagraphs(QTextDocument* document)
         format.setBottomMargin(format.bottomMargin() + extra);
         format.setProperty(kSpaced, true);
         QTextCursor(block).setBlockFormat(format);
+    }
+}
+
+namespace {
+
+bool holdsFraction(const QTextBlock& block)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (partsOf(it.fragment().charFormat()))
+            return true;
+    }
+    return false;
+}
+
+void tablesIn(QTextFrame* frame, QList<QTextTable*>& tables)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            tables.append(table);
+        tablesIn(child, tables);
+    }
+}
+
+} // namespace
+
+void FractionObject::alignTables(QTextDocument* document)
+{
+    // What each cell was given above and below its content, so that a
+    // second call starts from the file's own padding.
+    constexpr int kTopGiven = QTextFormat::UserProperty + 3;
+    constexpr int kBottomGiven = QTextFormat::UserProperty + 4;
+    QList<QTextTable*> tables;
+    tablesIn(document->rootFrame(), tables);
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    for (QTextTable* table : tables) {
+        QList<QTextTableCell> cells;
+        bool fractions = false;
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                    continue;
+                for (QTextBlock b = cell.firstCursorPosition().block();
+                     b.isValid() && b.position() <= cell.lastPosition(); b = b.next())
+                    fractions = fractions || holdsFraction(b);
+                cells.append(cell);
+            }
+        }
+        if (!fractions || cells.size() < 2)
+            continue;
+        // From the top, with the file's own padding.
+        const qreal padding = table->format().cellPadding();
+        for (QTextTableCell& cell : cells) {
+            QTextTableCellFormat format = cell.format().toTableCellFormat();
+            const auto own = [&](QTextFormat::Property side, int given) {
+                return format.hasProperty(side) ? format.doubleProperty(side) - format.doubleProperty(given) : padding;
+            };
+            format.setTopPadding(own(QTextFormat::TableCellTopPadding, kTopGiven));
+            format.setBottomPadding(own(QTextFormat::TableCellBottomPadding, kBottomGiven));
+            format.clearProperty(kTopGiven);
+            format.clearProperty(kBottomGiven);
+            format.setVerticalAlignment(QTextCharFormat::AlignTop);
+            cell.setFormat(format);
+        }
+        layout->documentSize(); // lays the document out
+        struct Measure {
+            qreal above = 0; // from the top of the cell's content to its first baseline
+            qreal below = 0; // from there to the end of its content
+        };
+        QList<Measure> measures;
+        qreal above = 0;
+        qreal below = 0;
+        for (const QTextTableCell& cell : cells) {
+            const QTextBlock first = cell.firstCursorPosition().block();
+            const QTextBlock last = cell.lastCursorPosition().block();
+            Measure m;
+            if (first.layout() && first.layout()->lineCount() > 0) {
+                const QRectF top = layout->blockBoundingRect(first);
+                const QRectF bottom = layout->blockBoundingRect(last);
+                const QTextLine line = first.layout()->lineAt(0);
+                m.above = line.y() + line.ascent();
+                m.below = bottom.bottom() - top.top() - m.above;
+            }
+            measures.append(m);
+            above = std::max(above, m.above);
+            below = std::max(below, m.below);
+        }
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            QTextTableCellFormat format = cells[k].format().toTableCellFormat();
+            const qreal top = above - measures[k].above;
+            const qreal bottom = below - measures[k].below;
+            format.setTopPadding(format.topPadding() + top);
+            format.setBottomPadding(format.bottomPadding() + bottom);
+            format.setProperty(kTopGiven, top);
+            format.setProperty(kBottomGiven, bottom);
+            cells[k].setFormat(format);
+        }
     }
 }
 

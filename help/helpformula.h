@@ -36,6 +36,12 @@ public:
     // before it nor its denominators the text after; again after each new
     // content.
     static void spaceParagraphs(QTextDocument* document);
+    // In a table that holds stacked fractions, every cell's first line
+    // stands on one baseline and every row is equally tall, so that a
+    // fraction's bar is level with the digits beside it and the rows do not
+    // jump in height. Lays the document out; again after each new content
+    // or width.
+    static void alignTables(QTextDocument* document);
     // The textual form of the fraction a format stands for, "3/4", or the
     // text of its picture, "Bild: ..."; empty for others.
     static QString textOf(const QTextFormat& format);

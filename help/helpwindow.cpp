@@ -246,6 +246,7 @@ void HelpWindow::render()
     // the changed lists unlaid, taking no room and never drawn. Lay the page
     // out anew from the top.
     browser_->document()->markContentsDirty(0, browser_->document()->characterCount());
+    FractionObject::alignTables(browser_->document());
     const QString title = document_.title();
     setWindowTitle(title.isEmpty() ? QString::fromUtf8(kWindowTitle) : title);
     back_->setEnabled(position_ > 0);

@@ -902,7 +902,12 @@ void TestHelpViewer::formulasAreTypesetForReading()
         "<section id=\"nummern\"><ol><li><span class=\"formel\">1/2</span> von neuem an</li></ol></section>"
         "<section id=\"absaetze\"><p>Erster Absatz.</p><p>Zweiter Absatz.</p>"
         "<p>Fertig: <span class=\"formel\">36/48 = 18/24</span></p><p>Dritter Absatz.</p></section>"
-        "<section id=\"klammern\"><p><span class=\"formel\">−(2 + 1/3)</span></p></section>");
+        "<section id=\"klammern\"><p><span class=\"formel\">−(2 + 1/3)</span></p></section>"
+        "<section id=\"tabelle\"><table class=\"liste\" border=\"1\" cellpadding=\"6\" cellspacing=\"0\">"
+        "<tr><td><span class=\"formel\">3/4</span></td><td><span class=\"oben\">3</span></td></tr>"
+        "<tr><td><span class=\"formel\">−1/2</span></td><td><span class=\"oben\">-1</span></td></tr>"
+        "<tr><td><span class=\"formel\">2</span></td><td><span class=\"oben\">2</span></td></tr>"
+        "</table></section>");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("zelmo.hlp"));
@@ -1013,6 +1018,51 @@ void TestHelpViewer::formulasAreTypesetForReading()
                                     .arg(parenthesis.top()).arg(parenthesis.bottom())
                                     .arg(fraction.top()).arg(fraction.bottom())));
         }
+    }
+
+    // In a table, a fraction's bar is level with the middle of the digits
+    // in the cell beside it, and a row without fractions is as tall as one
+    // with them: the rows' baselines follow at equal steps.
+    window.showPage(QStringLiteral("tabelle"));
+    {
+        const Ink ink = inkOf(window);
+        const QTextDocument* page = window.browser()->document();
+        QList<qreal> baselines;
+        QTextBlock block = page->begin();
+        QList<QRectF> cells; // of the first row, in device pixels
+        for (; block.isValid(); block = block.next()) {
+            if (!block.layout() || block.layout()->lineCount() == 0 || block.text().isEmpty())
+                continue;
+            const QRectF rect = page->documentLayout()->blockBoundingRect(block);
+            const QTextLine line = block.layout()->lineAt(0);
+            if (rect.left() > 40) // the cells of the second column
+                baselines << rect.top() + line.y() + line.ascent();
+            if (cells.size() < 2)
+                cells << QRectF(rect.topLeft() * ink.scale, rect.size() * ink.scale);
+        }
+        QCOMPARE(baselines.size(), 3);
+        QVERIFY2(std::abs((baselines[1] - baselines[0]) - (baselines[2] - baselines[1])) <= 1,
+                 qPrintable(QStringLiteral("baselines at %1, %2, %3").arg(baselines[0]).arg(baselines[1]).arg(baselines[2])));
+        QCOMPARE(cells.size(), 2);
+        const QRect fraction = cells[0].toAlignedRect();
+        const QRect digit = cells[1].toAlignedRect();
+        QList<int> bar;
+        for (int y = fraction.top(); y <= fraction.bottom(); ++y) {
+            if (ink.inkIn(y, fraction.left(), fraction.right()) >= 5 * ink.scale)
+                bar << y;
+        }
+        const QList<int> stroke = ink.rows(digit);
+        QVERIFY(!bar.isEmpty() && !stroke.isEmpty());
+        // The widest row of ink in the fraction's cell is its bar.
+        int widest = bar.first();
+        for (int y : bar) {
+            if (ink.inkIn(y, fraction.left(), fraction.right()) > ink.inkIn(widest, fraction.left(), fraction.right()))
+                widest = y;
+        }
+        const qreal digitMiddle = (stroke.first() + stroke.last() + 1) / 2.0;
+        const qreal tolerance = (stroke.last() - stroke.first() + 1) / 8.0 + 0.5 * ink.scale;
+        QVERIFY2(std::abs(widest + 0.5 - digitMiddle) <= tolerance,
+                 qPrintable(QStringLiteral("bar at %1, middle of the digit at %2").arg(widest + 0.5).arg(digitMiddle)));
     }
 
     // A list item that begins with a fraction: its bullet, or its number,
