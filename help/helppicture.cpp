@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace zelmohelp {
 
@@ -533,7 +534,7 @@ QString svgShape(const PictureShape& s)
                                   "stroke-width=\"1.5\"/>")
                 .arg(s.role, px(c.x()), px(c.y()), px(r), fill, kInk);
         const auto at = [&](qreal degrees) {
-            const qreal a = degrees * M_PI / 180;
+            const qreal a = degrees * std::numbers::pi / 180;
             return QPointF(c.x() + r * std::cos(a), c.y() - r * std::sin(a));
         };
         // A negative span runs clockwise on the screen: SVG's sweep flag 1.

@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <numbers>
 #include <optional>
 
 #ifdef Q_OS_UNIX
@@ -1222,7 +1223,7 @@ void TestHelpViewer::picturesArePaintedAsDescribed()
             inside = s.rect.center();
         } else if (s.kind == PictureShape::Sector) {
             // Halfway out, in the middle of the sector's angle.
-            const qreal angle = (s.startAngle + s.spanAngle / 2) * M_PI / 180;
+            const qreal angle = (s.startAngle + s.spanAngle / 2) * std::numbers::pi / 180;
             const qreal r = s.rect.width() / 4;
             inside = s.rect.center() + QPointF(r * std::cos(angle), -r * std::sin(angle));
         } else {
