@@ -16,6 +16,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace zelmohelp {
@@ -36,6 +37,13 @@ struct PictureValue {
     bool negative = false;
     QString written; // in the help's notation, minus as "−"
 };
+
+// How many bars (circles) a value takes: as many as its whole parts need, at
+// least one.
+inline qint64 barsOf(const PictureValue& value)
+{
+    return std::max<qint64>(1, (value.numerator + value.denominator - 1) / value.denominator);
+}
 
 struct Picture {
     enum Kind { Bars, Circles, NumberLine };
@@ -60,6 +68,10 @@ struct Picture {
 // than kMaxPictureLength or asks for more than a picture shows (see the
 // limits in helppicture.cpp).
 std::optional<Picture> parsePicture(const QString& description);
+
+// The tick of a number line a value sits on, counted from its left end; none
+// where it lies between ticks or off the line.
+std::optional<qint64> stepOf(const Picture& line, const PictureValue& value);
 
 // What a screen reader says for the picture, in German:
 // "Ein Streifen, 3 von 4 Teilen gefärbt (3/4)".
