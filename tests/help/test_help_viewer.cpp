@@ -998,7 +998,8 @@ void TestHelpViewer::formulasAreTypesetForReading()
             gaps << firstBelow - lastAbove - 1;
         }
         QCOMPARE(gaps.size(), 3);
-        const qreal wanted = gaps[0] + text.height() * ink.scale / 4;
+        // Each gap is counted in whole device pixels: one pixel of leeway.
+        const qreal wanted = gaps[0] + text.height() * ink.scale / 4 - 1;
         QVERIFY2(gaps[1] >= wanted && gaps[2] >= wanted,
                  qPrintable(QStringLiteral("%1 device pixels between paragraphs of text, %2 before the fractions, "
                                            "%3 after them")
