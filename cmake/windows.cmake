@@ -9,17 +9,20 @@
 
 enable_language(RC)
 
-# Icon and version information, one resource script per program.
+# Icon, version information and manifest, one resource script per program.
 function(zelmo_windows_program target description)
     set(ZELMO_RC_NAME ${target})
     set(ZELMO_RC_FILE ${target}.exe)
     set(ZELMO_RC_DESCRIPTION "${description}")
     set(ZELMO_RC_ICON ${PROJECT_SOURCE_DIR}/data/icons/zelmo.ico)
+    set(ZELMO_RC_MANIFEST ${PROJECT_BINARY_DIR}/win/${target}.manifest)
+    configure_file(${PROJECT_SOURCE_DIR}/platform/win/program.manifest
+        ${ZELMO_RC_MANIFEST} @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/platform/win/version.rc.in
         ${PROJECT_BINARY_DIR}/win/${target}.rc @ONLY)
     target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/win/${target}.rc)
     set_property(SOURCE ${PROJECT_BINARY_DIR}/win/${target}.rc TARGET_DIRECTORY ${target} APPEND PROPERTY
-        OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/data/icons/zelmo.ico)
+        OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/data/icons/zelmo.ico;${ZELMO_RC_MANIFEST}")
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()
 
