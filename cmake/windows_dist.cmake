@@ -13,12 +13,19 @@
 # osslsigncode (SHA-256). The key is read where it lies and never copied.
 # Without them nothing is signed and the bytes are those of any other build.
 
+cmake_policy(SET CMP0057 NEW) # if(IN_LIST)
+
 # -DVERSION=<version> packs the same programs as another version, as the test
 # of an upgrade needs.
 set(version_asked "${VERSION}")
 include(${ARGS})
 if(version_asked)
     set(VERSION "${version_asked}")
+endif()
+# -DDOWNLOADS=<some of setup;msi;zip> makes only those, for a test that
+# needs one of them.
+if(NOT DEFINED DOWNLOADS)
+    set(DOWNLOADS setup msi zip)
 endif()
 set(name Zelmo-${VERSION})
 
@@ -120,19 +127,21 @@ execute_process(COMMAND touch -d "${RELEASE_DATE} 00:00:00 UTC" ${stage} ${stage
 file(REMOVE ${DIST}/${name}-portable.zip ${DIST}/${name}-setup.exe ${DIST}/${name}.msi)
 # zip -X leaves out the extra fields with access and change times; the list
 # is sorted, and the times are read in UTC.
-list(JOIN staged "\n" zip_list)
-file(WRITE ${DIST}/zip-list.txt "${zip_list}\n")
-find_program(ZIP zip REQUIRED)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -X -D -q ${DIST}/${name}-portable.zip -@
-    INPUT_FILE ${DIST}/zip-list.txt WORKING_DIRECTORY ${DIST}/stage COMMAND_ERROR_IS_FATAL ANY)
-file(REMOVE ${DIST}/zip-list.txt)
+if("zip" IN_LIST DOWNLOADS)
+    list(JOIN staged "\n" zip_list)
+    file(WRITE ${DIST}/zip-list.txt "${zip_list}\n")
+    find_program(ZIP zip REQUIRED)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -X -D -q ${DIST}/${name}-portable.zip -@
+        INPUT_FILE ${DIST}/zip-list.txt WORKING_DIRECTORY ${DIST}/stage COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE ${DIST}/zip-list.txt)
+endif()
 
 # The installer's side picture, 164 by 314 pixels: the icon on a light
 # ground, drawn here from the icon's own PNG.
 find_program(CONVERT convert)
 set(side ${DIST}/build/side.bmp)
 file(MAKE_DIRECTORY ${DIST}/build)
-if(CONVERT)
+if(CONVERT AND "setup" IN_LIST DOWNLOADS)
     execute_process(COMMAND ${CONVERT} -size 164x314 gradient:#f4f8fd-#dceff0
             ${SOURCE}/data/icons/hicolor/128x128/apps/de.zelmo_bruchrechnen.Zelmo.png
             -gravity north -geometry +0+48 -composite -type TrueColor BMP3:${side}
@@ -141,7 +150,8 @@ if(CONVERT)
     execute_process(COMMAND touch -d "${RELEASE_DATE} 00:00:00 UTC" ${side} COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
-if(NOT MAKENSIS OR NOT CONVERT)
+if(NOT "setup" IN_LIST DOWNLOADS)
+elseif(NOT MAKENSIS OR NOT CONVERT)
     message(WARNING "makensis or convert not found: no installer (Debian: apt-get install nsis imagemagick)")
 else()
     set(nsis_sign "")
@@ -164,7 +174,8 @@ endif()
 # The MSI, for installing on many machines at once. Its codes follow from the
 # version alone: the upgrade code stays, the product and package codes are
 # those of this version, so that a later version replaces this one.
-if(NOT WIXL OR NOT MSIBUILD OR NOT FAKETIME)
+if(NOT "msi" IN_LIST DOWNLOADS)
+elseif(NOT WIXL OR NOT MSIBUILD OR NOT FAKETIME)
     message(WARNING "wixl, msibuild or faketime not found: no MSI (Debian: apt-get install wixl msitools faketime)")
 else()
     set(upgrade_code 6C0D3F1E-6E1A-4B43-9F52-3A8D2E5B7C41)
@@ -209,4 +220,4 @@ else()
         COMMAND_ERROR_IS_FATAL ANY)
     zelmo_sign(${DIST}/${name}.msi)
 endif()
-message(STATUS "Windows downloads in ${DIST}: ${name}-setup.exe, ${name}.msi, ${name}-portable.zip")
+message(STATUS "Windows downloads in ${DIST}: ${DOWNLOADS}")

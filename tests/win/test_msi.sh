@@ -25,7 +25,8 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 # This version, and the same programs as the next one (the upgrade).
 next=${version%.*}.$((${version##*.} + 1))
 for v in "$version" "$next"; do
-    cmake -DARGS="$args" -DDIST="$work/dist-$v" -DVERSION="$v" -P "$source/cmake/windows_dist.cmake" >/dev/null
+    cmake -DARGS="$args" -DDIST="$work/dist-$v" -DVERSION="$v" -DDOWNLOADS=msi \
+        -P "$source/cmake/windows_dist.cmake" >/dev/null
     [ -s "$work/dist-$v/Zelmo-$v.msi" ] || fail "no MSI for $v"
 done
 msi=$work/dist-$version/Zelmo-$version.msi
