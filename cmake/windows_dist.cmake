@@ -142,7 +142,7 @@ find_program(CONVERT convert)
 set(side ${DIST}/build/side.bmp)
 file(MAKE_DIRECTORY ${DIST}/build)
 if(CONVERT AND "setup" IN_LIST DOWNLOADS)
-    execute_process(COMMAND ${CONVERT} -size 164x314 gradient:#f4f8fd-#dceff0
+    execute_process(COMMAND ${CONVERT} -size 164x314 "gradient:#f4f8fd-#dceff0"
             ${SOURCE}/data/icons/hicolor/128x128/apps/de.zelmo_bruchrechnen.Zelmo.png
             -gravity north -geometry +0+48 -composite -type TrueColor BMP3:${side}
         COMMAND_ERROR_IS_FATAL ANY)

@@ -30,6 +30,16 @@ zip=$dist/Zelmo-$version-portable.zip
 file "$setup" | grep -q "PE32+ executable (GUI) x86-64" || fail "the installer is not a 64-bit Windows program: $(file -b "$setup")"
 log "installer $(du -k "$setup" | cut -f1) kB, zip $(du -k "$zip" | cut -f1) kB"
 
+# The installer's side picture: 164 by 314 pixels, the icon on a light
+# ground from top to bottom (each colour channel at least 200 of 255 above
+# and below the icon).
+side=$dist/build/side.bmp
+[ "$(identify -format '%m %wx%h' "$side")" = "BMP3 164x314" ] || fail "the side picture is $(identify "$side")"
+for y in 2 311; do
+    rgb=$(convert "$side" -format "%[fx:int(255*p{82,$y}.r)] %[fx:int(255*p{82,$y}.g)] %[fx:int(255*p{82,$y}.b)]" info:)
+    for c in $rgb; do ((c >= 200)) || fail "the side picture's ground is dark at row $y: $rgb"; done
+done
+
 # What both carry: the programs, the help file beside them, the licences of
 # Zelmo, Qt and the MinGW run-time, and the source offer.
 listing=$(unzip -Z1 "$zip")
