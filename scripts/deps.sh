@@ -18,6 +18,10 @@ if [ "$role" = win ]; then
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine fonts-wine nsis
         fonts-dejavu-core fonts-liberation xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng
         zip unzip file)
+    # The MSI (wixl, and msitools to finish and read it; faketime holds the
+    # clock at the release date while it is written), signing (osslsigncode;
+    # openssl makes the tests' throwaway certificates).
+    packages+=(wixl msitools faketime osslsigncode openssl)
 fi
 if [ "$role" = test ]; then
     # Window managers and compositors the desktop tests run the program under.

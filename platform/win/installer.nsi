@@ -2,10 +2,13 @@
 ; SPDX-License-Identifier: GPL-3.0-or-later
 ;
 ; The Windows installer, made by makensis with
-;   -DVERSION=<version> -DSTAGE=<folder with the files> -DOUTFILE=<installer>
+;   -DVERSION=<version> -DSTAGE=<folder with the files> -DICON=<icon>
+;   -DSIDE=<164x314 picture> -DOUTFILE=<installer> [-DSIGN=<command>]
 ; Installs for the current user without administrator rights; run as
 ; administrator (or with /AllUsers) it installs for all users. /CurrentUser
-; keeps an administrator's installation to the own account. /S is silent.
+; keeps an administrator's installation to the own account. /S is silent;
+; /ADFREE makes the Start-menu entry start the program without the panel.
+; SIGN, when given, signs the uninstaller (the command gets its file).
 
 Unicode true
 Target amd64-unicode
@@ -20,7 +23,7 @@ ManifestDPIAware true
 !define APP "Zelmo"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zelmo"
 
-Name "Zelmo ${VERSION}"
+Name "Zelmo"
 OutFile "${OUTFILE}"
 BrandingText "Zelmo ${VERSION}"
 VIProductVersion "${VERSION}.0.0"
@@ -32,17 +35,34 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "© 2026 Die Zelmo-Entwickler, GPL-3
 
 Var AllUsers
 Var UnForCurrentUser
+; The program's command line in the Start-menu entry: "adfree" or nothing.
+Var Arguments
+
+!ifdef SIGN
+!uninstfinalize '${SIGN} "%1"'
+!endif
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\zelmo.exe"
-!define MUI_FINISHPAGE_RUN_TEXT "Zelmo jetzt starten"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE}"
 
+!define MUI_WELCOMEPAGE_TITLE "Zelmo ${VERSION} installieren"
+!define MUI_WELCOMEPAGE_TEXT "Mit Zelmo üben Schülerinnen und Schüler die Bruchrechnung: Addition und Subtraktion, Multiplikation und Division, alles gemischt, und das Zerlegen in Primfaktoren.$\r$\n$\r$\nDieser Assistent richtet Zelmo auf diesem Computer ein. Klicken Sie auf Weiter."
 !insertmacro MUI_PAGE_WELCOME
+; Free software asks for no consent: the licence is shown for information.
+!define MUI_PAGE_HEADER_TEXT "Lizenz"
+!define MUI_PAGE_HEADER_SUBTEXT "Zelmo ist freie Software."
+!define MUI_LICENSEPAGE_TEXT_TOP "Zelmo steht unter der GNU General Public License:"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Sie dürfen Zelmo ohne Einschränkung nutzen, weitergeben und verändern; für die Weitergabe gelten die Bedingungen oben. Zum Installieren müssen Sie nichts annehmen."
+!define MUI_LICENSEPAGE_BUTTON "&Weiter >"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LIZENZ.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\zelmo.exe"
+!define MUI_FINISHPAGE_RUN_PARAMETERS "$Arguments"
+!define MUI_FINISHPAGE_RUN_TEXT "Zelmo jetzt starten"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -69,6 +89,12 @@ Function .onInit
     ${IfNot} ${Errors}
         StrCpy $AllUsers 1
     ${EndIf}
+    StrCpy $Arguments ""
+    ClearErrors
+    ${GetOptions} $1 "/ADFREE" $2
+    ${IfNot} ${Errors}
+        StrCpy $Arguments "adfree"
+    ${EndIf}
     ; /D= on the command line has set $INSTDIR already.
     ${If} $AllUsers == 1
         SetShellVarContext all
@@ -80,6 +106,14 @@ Function .onInit
         ${If} $INSTDIR == ""
             StrCpy $INSTDIR "$LOCALAPPDATA\Programs\Zelmo"
         ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+Function FinishShow
+    ; Installed for all users, the installer runs as administrator, and so
+    ; would the program it starts: not offered unless asked for.
+    ${If} $AllUsers == 1
+        ${NSD_Uncheck} $mui.FinishPage.Run
     ${EndIf}
 FunctionEnd
 
@@ -95,11 +129,11 @@ Section "Zelmo"
     File /r "${STAGE}\Lizenzen\*.*"
     SetOutPath "$INSTDIR"
 
-    CreateShortCut "$SMPROGRAMS\Zelmo.lnk" "$INSTDIR\zelmo.exe" "" "$INSTDIR\zelmo.exe" 0
+    CreateShortCut "$SMPROGRAMS\Zelmo.lnk" "$INSTDIR\zelmo.exe" "$Arguments" "$INSTDIR\zelmo.exe" 0
 
     WriteUninstaller "$INSTDIR\uninstall.exe"
     ; SHCTX: HKLM for all users, HKCU for the current user.
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "Zelmo Bruchrechnen"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "Zelmo"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\zelmo.exe"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "Die Zelmo-Entwickler"
@@ -108,6 +142,9 @@ Section "Zelmo"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+    ; What the folder holds now, the uninstaller included, in KiB.
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
 Function un.onInit

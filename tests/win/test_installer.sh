@@ -5,7 +5,9 @@
 # what they hold, then under Wine installs for the current user and for all
 # users, starts the installed program and ends it as Windows asks a program
 # to end, and uninstalls: afterwards nothing of Zelmo is left, neither files
-# nor the Start-menu entry nor registry keys.
+# nor the Start-menu entry nor registry keys. The Start-menu entry starts the
+# program with the panel, or without it after /ADFREE; the Apps entry is
+# named "Zelmo" and gives the installed size.
 #
 # Usage: test_installer.sh BUILD_DIR DIST_DIR VERSION WORK_DIR WININFO.exe WINE_PREFIX
 set -euo pipefail
@@ -27,6 +29,16 @@ zip=$dist/Zelmo-$version-portable.zip
 [ -s "$zip" ] || fail "no portable zip"
 file "$setup" | grep -q "PE32+ executable (GUI) x86-64" || fail "the installer is not a 64-bit Windows program: $(file -b "$setup")"
 log "installer $(du -k "$setup" | cut -f1) kB, zip $(du -k "$zip" | cut -f1) kB"
+
+# The installer's side picture: 164 by 314 pixels, the icon on a light
+# ground from top to bottom (each colour channel at least 200 of 255 above
+# and below the icon).
+side=$dist/build/side.bmp
+[ "$(identify -format '%m %wx%h' "$side")" = "BMP3 164x314" ] || fail "the side picture is $(identify "$side")"
+for y in 2 311; do
+    rgb=$(convert "$side" -format "%[fx:int(255*p{82,$y}.r)] %[fx:int(255*p{82,$y}.g)] %[fx:int(255*p{82,$y}.b)]" info:)
+    for c in $rgb; do ((c >= 200)) || fail "the side picture's ground is dark at row $y: $rgb"; done
+done
 
 # What both carry: the programs, the help file beside them, the licences of
 # Zelmo, Qt and the MinGW run-time, and the source offer.
@@ -54,56 +66,24 @@ for exe in zelmo.exe zelmo-help.exe; do
     done
 done
 
-mkdir -p "$work"
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY
-# The build tree's prefix (Wine's null display driver), copied afresh: a
-# run cut short leaves an installation behind.
-rm -f "$WINEPREFIX/.zelmo-ready"
-copy_wine_prefix "$template"
-# Wine's own server of this prefix, and the processes it still runs; it
-# names the prefix, not a process.
-after_stop() { timeout 20 wineserver -k 2>/dev/null || true; }
-
-drive=$WINEPREFIX/drive_c
+. "$(dirname "$0")/installed.sh"
 key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Zelmo'
-# Everything on Wine's drive C: but the temporary folders.
-snapshot() { (cd "$drive" && find . -path '*/Temp' -prune -o -print | sort); }
 
-# The program, started from where it was installed, runs until Windows asks
-# it to end (taskkill sends its windows WM_CLOSE) and then exits with 0. On
-# Windows' own platform, as it ships: Wine's null display driver shows its
-# windows nowhere.
-start_and_end() { # folder
-    local exe=$1/zelmo.exe pid status=0 program
-    local unix
-    unix=$(winepath -u "$exe" 2>/dev/null)
-    wine "$unix" adfree >/dev/null 2>&1 &
-    program=$!
-    note $program
-    end_window() { pid=$(wine "$wininfo" --class ZelmoEndRequests 2>/dev/null | tr -d '\r' | head -n 1); [ -n "$pid" ]; }
-    wait_for "the installed program to start" end_window
-    alive $program || fail "the installed program ended by itself"
-    wine taskkill /PID "$pid" >/dev/null 2>&1 || fail "taskkill refused"
-    # Left running, the harness stops it at the end.
-    ended_within "$deadline" $program || fail "the installed program did not end when asked"
-    wait $program || status=$?
-    unset "marks[$program]"
-    [ $status -eq 0 ] || fail "the installed program ended with status $status"
-}
-
-round() { # mode: CurrentUser|AllUsers, the folder, the Start menu, the registry root
-    local mode=$1 folder=$2 menu=$3 root=$4 before after
+round() { # mode: CurrentUser|AllUsers, the folder, the Start menu, the registry root, the entry's arguments
+    local mode=$1 folder=$2 menu=$3 root=$4 arguments=$5 before after switches=("/S" "/$1") name
+    [ -z "$arguments" ] || switches+=(/ADFREE)
     before=$(snapshot)
-    wine "$setup" /S "/$mode"
+    wine "$setup" "${switches[@]}"
     timeout 120 wineserver -w
     for f in zelmo.exe zelmo-help.exe zelmo.hlp LIZENZ.txt QUELLTEXT.txt uninstall.exe; do
         [ -f "$drive/$folder/$f" ] || fail "$mode: $folder/$f not installed"
     done
-    [ -f "$drive/$menu/Zelmo.lnk" ] || fail "$mode: no Start-menu entry in $menu"
+    check_entry "$mode ${switches[*]}" "$drive/$menu/Zelmo.lnk" "$arguments"
     wine reg query "$root\\$key" /v InstallLocation >/dev/null 2>&1 || fail "$mode: no uninstall entry in $root"
-    log "$mode: installed in C:/$folder"
+    name=$(reg_value "$root\\$key" DisplayName)
+    [ "$name" = Zelmo ] || fail "$mode: the Apps entry is named '$name', not Zelmo"
+    check_size "$mode" "$drive/$folder" "$root\\$key"
+    log "$mode: installed in C:/$folder, Start-menu entry with '$arguments' (${switches[*]})"
     start_and_end "C:\\${folder//\//\\}"
     log "$mode: the installed program started and ended"
 
@@ -117,6 +97,6 @@ round() { # mode: CurrentUser|AllUsers, the folder, the Start menu, the registry
 }
 
 round CurrentUser "users/$(id -un)/AppData/Local/Programs/Zelmo" \
-    "users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" HKCU
-round AllUsers "Program Files/Zelmo" "ProgramData/Microsoft/Windows/Start Menu/Programs" HKLM
+    "users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" HKCU ""
+round AllUsers "Program Files/Zelmo" "ProgramData/Microsoft/Windows/Start Menu/Programs" HKLM adfree
 log "passed"

@@ -4,6 +4,9 @@
 # The shipped Windows programs carry no offscreen platform: it is for the
 # tests, which link it into their own copies. A static plugin leaves its
 # class name in the program; the test copy shows that the check finds it.
+# Each shipped program carries the manifest Windows starts it by (Windows 10
+# and 11, per-monitor DPI awareness, asInvoker); the test copy has none, which
+# shows that the check reads the resource and not just any bytes.
 #
 # Usage: test_shipped.sh TEST_COPY.exe -- SHIPPED.exe...
 set -euo pipefail
@@ -22,4 +25,7 @@ for program in "$@"; do
         echo "$(basename "$program"): no offscreen platform"
     fi
 done
+manifest=$(dirname "$0")/manifest.py
+python3 "$manifest" --absent "$test_copy" || { echo "FAIL: the check finds a manifest in the test copy" >&2; exit 1; }
+python3 "$manifest" "$@" || status=1
 exit $status
