@@ -10,12 +10,12 @@
 // runs. Run by bench/a11y_memory.sh on a private Xvfb display and D-Bus
 // session with the accessibility bus.
 //
-//     a11y_drill [exercises]      (default 4000)
+//     a11y_drill [exercises [every]]      (defaults 4000, 500)
 //
 // Prints the heap in use and the resident memory after the first 100
-// exercises and every 500 after that, and the growth per exercise from the
-// 100th to the last and over the second half. Exits with 1 when the bridge is off or an exercise did
-// not come out right.
+// exercises and every 500 (or `every`) after that, and the growth per
+// exercise from the 100th to the last and over the second half. Exits with 1
+// when the bridge is off or an exercise did not come out right.
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
@@ -61,9 +61,18 @@ void print(const Sample& s)
 
 int main(int argc, char** argv)
 {
+    // The C library takes the buffer for standard output from the heap at
+    // the first line printed, which comes right after the first sample: the
+    // growth would count 4 kB of the drill's own.
+    static char outBuffer[BUFSIZ];
+    std::setvbuf(stdout, outBuffer, _IOLBF, sizeof outBuffer);
+
     long target = 4000;
+    long every = 500;
     if (argc > 1) target = std::atol(argv[1]);
+    if (argc > 2) every = std::atol(argv[2]);
     if (target < kWarmUp + 100) target = kWarmUp + 100;
+    if (every < 1) every = 500;
 
     QApplication app(argc, argv);
     probe::initialise();
@@ -92,7 +101,7 @@ int main(int argc, char** argv)
             if (done == kWarmUp) {
                 first = sample(done);
                 print(first);
-            } else if (done > kWarmUp && (done - kWarmUp) % 500 == 0) {
+            } else if (done > kWarmUp && (done - kWarmUp) % every == 0) {
                 print(sample(done));
             }
         }
@@ -101,7 +110,7 @@ int main(int argc, char** argv)
             return;
         }
         last = sample(done);
-        if ((done - kWarmUp) % 500 != 0) print(last);
+        if ((done - kWarmUp) % every != 0) print(last);
         Form5->Button2->click();
     };
 

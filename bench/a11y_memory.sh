@@ -7,11 +7,13 @@
 # screen reader would have it. Prints the heap in use and the resident memory
 # along the drill and the growth per exercise after the first hundred.
 #
-# Usage: bench/a11y_memory.sh [build-folder] [exercises]
-#        (defaults: build/release, 4000; a Release build is what counts)
+# Usage: bench/a11y_memory.sh [build-folder] [exercises] [every]
+#        (defaults: build/release, 4000, a sample every 500 exercises; a
+#        Release build is what counts)
 set -euo pipefail
 build=${1:-build/release}
 exercises=${2:-4000}
+every=${3:-500}
 drill=$build/bench/a11y_drill
 [ -x "$drill" ] || {
     echo "missing $drill; build first:" >&2
@@ -38,7 +40,7 @@ env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u WAYLAND_DISPLAY -u NO_AT_BRIDGE \
         /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
         launcher=$!
         status=0
-        "$1" "$2" || status=$?
+        "$1" "$2" "$3" || status=$?
         kill "$launcher" 2>/dev/null || true
         wait "$launcher" 2>/dev/null || true
-        exit "$status"' a11y_memory "$drill" "$exercises"
+        exit "$status"' a11y_memory "$drill" "$exercises" "$every"

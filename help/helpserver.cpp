@@ -103,7 +103,7 @@ void HelpServer::keepListening()
     // likely for want of descriptors). Idle connections make room; then the
     // viewer listens again, unless another one has taken the name meanwhile:
     // one viewer per user.
-    qCWarning(lcHelp) << "the server stopped listening:" << server_->errorString();
+    qCInfo(lcHelp) << "the server stopped listening:" << server_->errorString();
     shedIdle(idle_.size());
     short_ = false;
     switch (tryListen(name_)) {
@@ -111,7 +111,7 @@ void HelpServer::keepListening()
         qCInfo(lcHelp) << "listening again under" << name_;
         break;
     case Listening::Taken:
-        qCWarning(lcHelp) << "another viewer serves" << name_ << "now; this one ends";
+        qCInfo(lcHelp) << "another viewer serves" << name_ << "now; this one ends";
         watch_->stop();
         ending_ = true;
         emit quitRequested();

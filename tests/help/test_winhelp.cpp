@@ -14,6 +14,7 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -360,6 +361,8 @@ private slots:
     void jumpOnlyAfterAcceptedContents();
     void processMarks();
     void runtimeFolderTooDeepForTheSocket();
+    void failuresSayTheirCause_data();
+    void failuresSayTheirCause();
     void anotherUserIsShutOut_data();
     void anotherUserIsShutOut();
     void anotherUsersPeerIsRefused();
@@ -827,6 +830,42 @@ void TestWinHelp::runtimeFolderTooDeepForTheSocket()
     QVERIFY(viewers_.front()->waitForFinished(10000));
 }
 
+void TestWinHelp::failuresSayTheirCause_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("refused") << "refused" << "request 3 for .*zelmo.hlp: refused by the viewer";
+    QTest::newRow("no answer") << "silent" << "request 3 for .*zelmo.hlp: no answer in time";
+    QTest::newRow("no help file") << "nofile" << "help file Zelmo.hlp is in none of ";
+    QTest::newRow("no viewer program") << "noviewer" << "no viewer in ";
+    QTest::newRow("viewer cannot start") << "nostart" << "the viewer .*zelmo-help could not be started";
+    QTest::newRow("viewer never listens") << "nolisten" << "the viewer .*zelmo-help did not listen under .*niemand within 300 ms";
+    QTest::newRow("no private folder") << "noserver" << "no private place for the viewer to listen";
+}
+
+// "F1 does nothing" has many causes; a technician who switches the log on
+// reads which one it was, each in its own words.
+void TestWinHelp::failuresSayTheirCause()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, cause);
+    RecordingSettings s;
+    std::optional<FakeViewer> fake;
+    if (failure == "refused") fake.emplace(s.settings.serverName, true, false);
+    if (failure == "silent") fake.emplace(s.settings.serverName, false);
+    if (failure == "nofile") s.settings.fileFolders = {};
+    if (failure == "noviewer") s.settings.viewerFolders = {};
+    if (failure == "nolisten") s.startSucceeds = true;
+    if (failure == "noserver") s.settings.serverName.clear();
+
+    QLoggingCategory::setFilterRules(QStringLiteral("zelmo.help.info=true"));
+    auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    const CaughtLog log("zelmo.help");
+    QVERIFY(!rtl::sendToHelpViewer(s.settings, "Zelmo.hlp", rtl::HELP_CONTENTS, 0));
+    QCOMPARE(log.lines.size(), 1);
+    QVERIFY2(QRegularExpression(cause).match(log.lines.front()).hasMatch(), qPrintable(log.lines.front()));
+}
+
 void TestWinHelp::anotherUserIsShutOut_data()
 {
     QTest::addColumn<QString>("runtime");
@@ -935,6 +974,17 @@ void TestWinHelp::anotherUsersPeerIsRefused()
 
     const zelmohelp::Request contents{QStringLiteral(ZELMO_TEST_BIN_DIR "/zelmo.hlp"), zelmohelp::kContents, {}};
     QCOMPARE(zelmohelp::sendRequest(name, contents, QDeadlineTimer(5000)), zelmohelp::Delivery::AnotherUser);
+    {
+        RecordingSettings s;
+        s.settings.serverName = name;
+        QLoggingCategory::setFilterRules(QStringLiteral("zelmo.help.info=true"));
+        auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        const CaughtLog log("zelmo.help");
+        QVERIFY(!rtl::sendToHelpViewer(s.settings, "zelmo.hlp", rtl::HELP_CONTENTS, 0));
+        QVERIFY(s.started.isEmpty());
+        QCOMPARE(log.lines, QStringList(QStringLiteral("request 3 for %1: another user's viewer listens there")
+                                            .arg(s.dir.filePath(QStringLiteral("zelmo.hlp")))));
+    }
 
     // Written without that check, the request gets no answer at all: the
     // viewer closes the connection unread.
