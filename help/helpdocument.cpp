@@ -4,6 +4,7 @@
 #include "help/helpdocument.h"
 
 #include "help/helpnotation.h"
+#include "help/helppicture.h"
 
 #include <QStringView>
 
@@ -273,6 +274,8 @@ LoadError checkPage(const QString& body)
         return LoadError::NestedTooDeep;
     if (fractionsIn(body) > kMaxPageFractions)
         return LoadError::TooManyFractions;
+    if (pictureSpans(body).size() > kMaxPagePictures)
+        return LoadError::TooManyPictures;
     return LoadError::None;
 }
 
@@ -303,6 +306,8 @@ QString describe(LoadError error)
         return QStringLiteral("Eine Seite hat Elemente in mehr als %1 Ebenen.").arg(kMaxNesting);
     case LoadError::TooManyFractions:
         return QStringLiteral("Eine Seite hat mehr als %1 Brüche.").arg(kMaxPageFractions);
+    case LoadError::TooManyPictures:
+        return QStringLiteral("Eine Seite hat mehr als %1 Bilder.").arg(kMaxPagePictures);
     }
     return {};
 }
@@ -421,7 +426,7 @@ QString HelpDocument::pageHtml(const QString& id) const
     if (it == pages_.cend())
         return {};
     return QStringLiteral("<html><head><meta charset=\"utf-8\"><style>") + style_
-           + QStringLiteral("</style></head><body>") + renderFormulas(it->body)
+           + QStringLiteral("</style></head><body>") + renderFormulas(renderPictures(it->body))
            + QStringLiteral("</body></html>");
 }
 

@@ -25,11 +25,12 @@ inline constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 // page's text and of the file's style (a line that cannot be broken costs
 // Qt time in the square of its length), how deep its elements and its
 // tables stand in one another (each level of tables doubles Qt's work) and
-// how many fractions it draws.
+// how many fractions and pictures it draws.
 inline constexpr qsizetype kMaxPageLength = 32 * 1024;
 inline constexpr int kMaxNesting = 48;
 inline constexpr int kMaxTableDepth = 4;
 inline constexpr int kMaxPageFractions = 300;
+inline constexpr int kMaxPagePictures = 20;
 // The window title is cut to this many characters.
 inline constexpr qsizetype kMaxTitleLength = 200;
 
@@ -46,6 +47,7 @@ enum class LoadError {
     TablesTooDeep,  // a page's tables nested deeper than kMaxTableDepth
     NestedTooDeep,  // a page's elements nested deeper than kMaxNesting
     TooManyFractions, // a page with more than kMaxPageFractions
+    TooManyPictures,  // a page with more than kMaxPagePictures
 };
 // The reason in the words of the viewer's messages, in German.
 QString describe(LoadError error);

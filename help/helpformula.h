@@ -20,7 +20,8 @@ class QTextDocument;
 namespace zelmohelp {
 
 // Draws a fraction as numerator over a bar over denominator, in the font and
-// colour of the text around it, with the bar at the height of a minus sign.
+// colour of the text around it, with the bar at the height of a minus sign;
+// and the pictures of helppicture.h, in the measures of that font.
 class FractionObject : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -30,7 +31,19 @@ public:
 
     // Makes the document's layout draw the fractions of formulaHtml.
     static void install(QTextDocument* document, FractionObject* handler);
-    // The textual form of the fraction a format stands for; empty for others.
+    // A paragraph with stacked fractions gets a quarter of a line more room
+    // above and below it, so that its numerators do not crowd the text
+    // before it nor its denominators the text after; again after each new
+    // content.
+    static void spaceParagraphs(QTextDocument* document);
+    // In a table that holds stacked fractions, every cell's first line
+    // stands on one baseline and every row is equally tall, so that a
+    // fraction's bar is level with the digits beside it and the rows do not
+    // jump in height. Lays the document out; again after each new content
+    // or width.
+    static void alignTables(QTextDocument* document);
+    // The textual form of the fraction a format stands for, "3/4", or the
+    // text of its picture, "Bild: ..."; empty for others.
     static QString textOf(const QTextFormat& format);
 
     QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;

@@ -219,6 +219,33 @@ QString formulaHtml(const QList<FormulaToken>& tokens)
                  QString::fromLatin1(QUrl::toPercentEncoding(t.denominator)),
                  escaped(fractionText(t.numerator, t.denominator)));
     };
+    // Which parentheses hold a stacked fraction, at any depth: those grow
+    // to its height, as in a textbook, where a parenthesis of the text's
+    // size would stand beside the bar alone.
+    QList<bool> tall(tokens.size(), false);
+    {
+        QList<qsizetype> open;       // indices of the parentheses not yet closed
+        QList<bool> holdsFraction;   // for each of them
+        for (qsizetype k = 0; k < tokens.size(); ++k) {
+            const FormulaToken& t = tokens[k];
+            if (t.kind == FormulaToken::Open) {
+                open.append(k);
+                holdsFraction.append(false);
+            } else if (t.kind == FormulaToken::Close && !open.isEmpty()) {
+                const bool holds = holdsFraction.takeLast();
+                const qsizetype start = open.takeLast();
+                tall[start] = tall[k] = holds;
+                if (holds && !holdsFraction.isEmpty())
+                    holdsFraction.last() = true;
+            } else if ((t.kind == FormulaToken::Fraction || t.kind == FormulaToken::Mixed) && !holdsFraction.isEmpty()) {
+                holdsFraction.last() = true;
+            }
+        }
+    }
+    const auto parenthesis = [](const QString& sign) {
+        return QStringLiteral("&#8288;<img src=\"%1%2\" alt=\"%2\" align=\"middle\">&#8288;")
+            .arg(QString::fromLatin1(kParenthesisScheme), sign);
+    };
     for (qsizetype k = 0; k < tokens.size(); ++k) {
         const FormulaToken& t = tokens[k];
         switch (t.kind) {
@@ -235,7 +262,7 @@ QString formulaHtml(const QList<FormulaToken>& tokens)
             break;
         case FormulaToken::Open:
         case FormulaToken::Close:
-            html += t.text;
+            html += tall[k] ? parenthesis(t.text) : t.text;
             break;
         case FormulaToken::Operator: {
             // A minus at the start, after "(" or after "=" is a sign, not a

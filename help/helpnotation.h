@@ -20,6 +20,9 @@ inline constexpr qsizetype kMaxFormulaLength = 512;
 
 // The image name of a fraction in formulaHtml starts with this.
 inline constexpr char kFractionScheme[] = "bruch:";
+// The image name of a parenthesis drawn as tall as the fractions it holds:
+// "klammer:(" and "klammer:)".
+inline constexpr char kParenthesisScheme[] = "klammer:";
 
 struct FormulaToken {
     enum Kind { Number, Fraction, Mixed, Operator, Open, Close };
@@ -51,7 +54,8 @@ QString renderFormulas(const QString& html);
 std::optional<QList<FormulaToken>> tokenizeFormula(const QString& text);
 
 // Rich text for the viewer: fractions become inline objects drawn by
-// FractionObject, everything else stays text and keeps to one line.
+// FractionObject, and so do the parentheses around a stacked fraction, which
+// grow to its height; everything else stays text and keeps to one line.
 QString formulaHtml(const QList<FormulaToken>& tokens);
 
 // The textual form of a fraction drawn stacked, e.g. "3/4" or "(2 · 3)/(3 · 5)";

@@ -240,11 +240,13 @@ void HelpWindow::render()
     // Set again after each page, in case the browser made itself a new layout.
     FractionObject::install(browser_->document(), findChild<FractionObject*>());
     ListMarks::takeOver(browser_->document());
+    FractionObject::spaceParagraphs(browser_->document());
     // The first layout ran before the fractions had their sizes and the lists
     // their marks; on a long page Qt's lazy layout then left the blocks below
     // the changed lists unlaid, taking no room and never drawn. Lay the page
     // out anew from the top.
     browser_->document()->markContentsDirty(0, browser_->document()->characterCount());
+    FractionObject::alignTables(browser_->document());
     const QString title = document_.title();
     setWindowTitle(title.isEmpty() ? QString::fromUtf8(kWindowTitle) : title);
     back_->setEnabled(position_ > 0);

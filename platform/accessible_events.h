@@ -7,9 +7,11 @@
 
 #include <QAccessible>
 
+#include <string>
 #include <vector>
 
 class QObject;
+class QWidget;
 
 namespace vcl {
 
@@ -21,6 +23,11 @@ std::vector<TAnnouncer*>& announcers();
 
 // Tells assistive technology of a change to the object.
 void send(QObject* object, QAccessible::Event type);
+
+// Hands an announcement of the window's to the system's own road to screen
+// readers, beside the updates sent for its notification (the room of each
+// system: platform/posix/announce.cpp, platform/win/announce.cpp).
+void announceToSystem(QWidget* window, const std::string& text);
 
 // Gives an object a new identity for assistive technology (see accessible.cpp).
 void renew(QObject* object);

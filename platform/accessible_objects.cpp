@@ -146,6 +146,7 @@ void TAnnouncer::speak()
     send(this, QAccessible::ObjectHide);
     send(this, QAccessible::NameChanged);
     send(this, QAccessible::ObjectShow);
+    announceToSystem(Owner()->window(), text_);
 }
 
 bool TAnnouncer::eventFilter(QObject* watched, QEvent* e)

@@ -7,9 +7,11 @@
 // window's check accepts, every score it quotes is the one the window shows;
 // each thing has one name, the pages come in the order of the contents,
 // basics first; and the viewer draws every fraction stacked, gives it to
-// screen readers and copies as "3/4", and closes on Esc.
+// screen readers and copies as "3/4", and closes on Esc. Every picture shows
+// the amount it is drawn for, in the viewer and in a browser alike.
 #include "help/helpdocument.h"
 #include "help/helpformula.h"
+#include "help/helppicture.h"
 #include "help/helpwindow.h"
 #include "ui/unit5_pruefung.h"
 
@@ -259,6 +261,35 @@ int fractionsIn(const QString& html)
     return count;
 }
 
+// How many parentheses hold a fraction or mixed number at any depth: the
+// viewer draws those tall, as objects of their own.
+int tallParenthesesIn(const QString& html)
+{
+    int count = 0;
+    for (const FormulaSpan& span : formulaSpans(html)) {
+        const auto tokens = tokenizeFormula(span.formula);
+        if (!tokens)
+            continue;
+        for (qsizetype open = 0; open < tokens->size(); ++open) {
+            if ((*tokens)[open].kind != FormulaToken::Open)
+                continue;
+            int depth = 0;
+            bool fraction = false;
+            for (qsizetype k = open; k < tokens->size(); ++k) {
+                const FormulaToken& t = (*tokens)[k];
+                depth += t.kind == FormulaToken::Open;
+                depth -= t.kind == FormulaToken::Close;
+                fraction = fraction || t.kind == FormulaToken::Fraction || t.kind == FormulaToken::Mixed;
+                if (depth == 0) {
+                    count += fraction ? 2 : 0;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
 // What a reader sees of a piece of the file: no tags, entities resolved.
 QString visibleText(QString html)
 {
@@ -326,6 +357,48 @@ QString bodyOf(const QString& text, const QString& id)
     return {};
 }
 
+// What the SVG of a picture shows, read from the SVG itself: per row of bars
+// or circles, how many parts are coloured and how many there are.
+struct SvgRow {
+    int coloured = 0;
+    int parts = 0;
+};
+
+QList<SvgRow> svgRows(const QString& svg)
+{
+    QList<SvgRow> rows;
+    const QStringList groups = svg.split(QStringLiteral("<g class=\"reihe\">"));
+    for (qsizetype k = 1; k < groups.size(); ++k) {
+        const int coloured = int(groups[k].count(QStringLiteral("class=\"voll\"")));
+        rows.append({coloured, coloured + int(groups[k].count(QStringLiteral("class=\"leer\"")))});
+    }
+    return rows;
+}
+
+// One coordinate of each SVG element of a class, in the order of the SVG.
+QList<double> svgCoordinates(const QString& svg, const QString& cls, const QString& coordinate)
+{
+    const QRegularExpression re(QStringLiteral("<\\w+ class=\"%1\"[^>]* %2=\"(-?[\\d.]+)\"").arg(cls, coordinate));
+    QList<double> list;
+    for (auto it = re.globalMatch(svg); it.hasNext();)
+        list << it.next().captured(1).toDouble();
+    return list;
+}
+
+// The denominator a value is written with: "6/8" is cut into eighths.
+std::optional<std::int64_t> writtenDenominator(const QString& written)
+{
+    const auto tokens = tokenizeFormula(written);
+    if (!tokens || tokens->isEmpty())
+        return std::nullopt;
+    const FormulaToken& last = tokens->last();
+    if (last.kind == FormulaToken::Number)
+        return 1;
+    bool ok = false;
+    const std::int64_t d = last.denominator.toLongLong(&ok);
+    return ok ? std::optional(d) : std::nullopt;
+}
+
 const QString kTeachersPage = QStringLiteral("lehrkraefte");
 const QStringList kDrillPages = {QStringLiteral("vorb_add"), QStringLiteral("vorb_mul"),
                                  QStringLiteral("vorb_gem"), QStringLiteral("test_add")};
@@ -350,12 +423,15 @@ private slots:
     void mistakesPageIsLinked();
     void negativeResultsAreTaught();
     void ownCalculationsMultiplyWithADot();
+    void numbersKeepTheirUnits();
     void termsHaveOneSpelling_data();
     void termsHaveOneSpelling();
     void pagesComeInTheOrderOfTheContents();
     void workedExamplesGrowInSize();
 
     void pagesDrawEveryFractionAndKeepTheirLinks();
+    void picturesShowTheirAmounts();
+    void picturesAreReadOut();
     void pagesAreLaidOutToTheEnd();
     void fractionsReadAsText();
     void formulasKeepToOneLine();
@@ -665,6 +741,25 @@ void TestHelpText::ownCalculationsMultiplyWithADot()
     }
 }
 
+void TestHelpText::numbersKeepTheirUnits()
+{
+    // "3 Grad unter null" must not break after the 3: a number or formula
+    // and the word it counts are joined with &nbsp;.
+    QString prose = text_.mid(text_.indexOf(QStringLiteral("<body>")));
+    const QList<PictureSpan> pictures = pictureSpans(prose);
+    for (auto it = pictures.crbegin(); it != pictures.crend(); ++it)
+        prose.remove(it->start, it->length);
+    const QList<FormulaSpan> formulas = formulaSpans(prose);
+    for (auto it = formulas.crbegin(); it != formulas.crend(); ++it)
+        prose.replace(it->start, it->length, QStringLiteral("1"));
+    static const QRegularExpression broken(
+        QStringLiteral(R"(\d[ \t\r\n]+(Grad|Schritte|Schritten|Stücke|Teile|Teilen)\b)"));
+    QStringList faults;
+    for (auto it = broken.globalMatch(visibleText(prose)); it.hasNext();)
+        faults << it.next().captured(0).simplified();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
 void TestHelpText::termsHaveOneSpelling_data()
 {
     QTest::addColumn<QString>("allowed");   // must occur in the file
@@ -777,8 +872,10 @@ void TestHelpText::pagesDrawEveryFractionAndKeepTheirLinks()
         window.showPage(section.id);
         QCOMPARE(window.currentPage(), section.id);
         const QString shown = window.browser()->toPlainText();
-        // One drawn object per fraction and mixed number, none left as text.
-        QCOMPARE(shown.count(QChar::ObjectReplacementCharacter), fractionsIn(section.body));
+        // One drawn object per fraction, mixed number, picture and
+        // parenthesis around a fraction, none left as text.
+        QCOMPARE(shown.count(QChar::ObjectReplacementCharacter),
+                 fractionsIn(section.body) + pictureSpans(section.body).size() + tallParenthesesIn(section.body));
         QVERIFY2(!shown.contains(QStringLiteral("bruch:")), qPrintable(section.id));
 
         // Links survive the drawing of formulas and lead to pages.
@@ -791,6 +888,115 @@ void TestHelpText::pagesDrawEveryFractionAndKeepTheirLinks()
         }
         QCOMPARE(links, int(section.body.count(QStringLiteral("<a href="))));
     }
+}
+
+void TestHelpText::picturesShowTheirAmounts()
+{
+    // The pictures teach what they are drawn for: for bars and circles, each
+    // row coloured as its fraction says ("3/4": 3 of 4 parts; "2 1/3": 7 of
+    // 9 thirds, in three bars), rows written "=" of equal value; on a number
+    // line every point on its tick. Read from the SVG that browsers show,
+    // which must be the one the viewer's shapes make, and its text for
+    // screen readers the viewer's too.
+    const QList<PictureSpan> pictures = pictureSpans(text_);
+    QVERIFY(!pictures.isEmpty());
+    QStringList faults;
+    QSet<Picture::Kind> kinds;
+    for (const PictureSpan& span : pictures) {
+        const QString where = span.description + QStringLiteral(": ");
+        const auto picture = parsePicture(span.description);
+        if (!picture) {
+            faults << where + QStringLiteral("not read");
+            continue;
+        }
+        kinds.insert(picture->kind);
+        if (span.content.trimmed() != pictureSvg(*picture))
+            faults << where + QStringLiteral("SVG is not the viewer's picture (run zelmo-help-pictures)");
+        if (span.label != pictureText(*picture))
+            faults << where + QStringLiteral("aria-label is not the viewer's text (run zelmo-help-pictures)");
+
+        if (picture->kind == Picture::NumberLine) {
+            const QList<double> ticks = svgCoordinates(span.content, QStringLiteral("strich"), QStringLiteral("x1"));
+            const qsizetype wanted = qsizetype(picture->to - picture->from) * picture->steps + 1;
+            if (ticks.size() != wanted) {
+                faults << where + QStringLiteral("%1 ticks, %2 wanted").arg(ticks.size()).arg(wanted);
+                continue;
+            }
+            QList<PictureValue> marked = picture->points;
+            if (picture->jump)
+                marked << picture->jump->first << picture->jump->second;
+            const QList<double> dots = svgCoordinates(span.content, QStringLiteral("punkt"), QStringLiteral("cx"));
+            for (const PictureValue& value : marked) {
+                const Chain chain = readChain(value.written, std::nullopt);
+                if (!chain.error.isEmpty()) {
+                    faults << where + value.written + QStringLiteral(" ") + chain.error;
+                    continue;
+                }
+                const Rational step = (chain.sides.first() - Rational{picture->from, 1}) * Rational{picture->steps, 1};
+                if (step.den != 1 || step.num < 0 || step.num >= ticks.size()
+                    || !dots.contains(ticks[qsizetype(step.num)]))
+                    faults << where + QStringLiteral("no point at ") + value.written;
+            }
+            continue;
+        }
+
+        const QString rows = span.description.section(QLatin1Char(' '), 1);
+        QList<SvgRow> shown = svgRows(span.content);
+        for (const QString& group : rows.split(QLatin1Char(';'))) {
+            std::optional<Rational> first;
+            for (QString written : group.split(QLatin1Char('='))) {
+                written = written.trimmed();
+                const Chain chain = readChain(written, std::nullopt);
+                const auto denominator = writtenDenominator(written);
+                if (!chain.error.isEmpty() || !denominator || shown.isEmpty()) {
+                    faults << where + written + QStringLiteral(" not shown as a row");
+                    continue;
+                }
+                const Rational value = chain.sides.first();
+                if (first && !(*first == value))
+                    faults << where + written + QStringLiteral(" is not ") + first->text();
+                first = first ? first : value;
+                const SvgRow row = shown.takeFirst();
+                const Rational coloured = value * Rational{*denominator, 1};
+                const std::int64_t bars = std::max<std::int64_t>(1, (value.num + value.den - 1) / value.den);
+                if (coloured.den != 1 || row.coloured != coloured.num || row.parts != bars * *denominator)
+                    faults << where + written
+                                  + QStringLiteral(": %1 of %2 parts coloured").arg(row.coloured).arg(row.parts);
+                // What a screen reader hears names the same parts.
+                const QString heard = bars == 1
+                                          ? QStringLiteral("%1 von %2 Teilen gefärbt (%3)")
+                                                .arg(coloured.num).arg(*denominator).arg(written)
+                                          : QStringLiteral("%1 Teile gefärbt (%2)").arg(coloured.num).arg(written);
+                if (!span.label.contains(heard))
+                    faults << where + QStringLiteral("label does not say ") + heard;
+            }
+        }
+        if (!shown.isEmpty())
+            faults << where + QStringLiteral("%1 rows more than written").arg(shown.size());
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // Bars, circles and number lines are all in use.
+    QCOMPARE(kinds.size(), 3);
+}
+
+void TestHelpText::picturesAreReadOut()
+{
+    // A screen reader in the viewer gets each picture's text where it stands.
+    HelpController controller;
+    HelpWindow window;
+    window.present(document_, controller.handle({kHelpFile, kContents, {}}));
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(window.browser());
+    QVERIFY(page && page->textInterface());
+    QStringList faults;
+    for (const Section& section : sections(text_)) {
+        window.showPage(section.id);
+        const QString read = page->textInterface()->text(0, page->textInterface()->characterCount());
+        for (const PictureSpan& span : pictureSpans(section.body)) {
+            if (!read.contains(QStringLiteral("Bild: ") + span.label))
+                faults << section.id + QStringLiteral(": ") + span.label;
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TestHelpText::pagesAreLaidOutToTheEnd()

@@ -7,6 +7,7 @@
 #include "help/helpcontroller.h"
 #include "help/helpdocument.h"
 #include "help/helpformula.h"
+#include "help/helppicture.h"
 #include "help/helpprotocol.h"
 #include "help/helpwindow.h"
 
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
+#include <QTextDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
@@ -24,6 +27,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <numbers>
 #include <optional>
 
 #ifdef Q_OS_UNIX
@@ -264,6 +268,10 @@ private slots:
     void windowNoteAndLinks();
     void screenReaderOffsetsAreInTheTextItReads();
     void formulasAreTypesetForReading();
+    void pictureMarkup_data();
+    void pictureMarkup();
+    void picturesArePaintedAsDescribed_data();
+    void picturesArePaintedAsDescribed();
 };
 
 
@@ -479,6 +487,12 @@ void TestHelpViewer::loadErrors_data()
                                             << LoadError::None;
     QTest::newRow("too many fractions") << QString() << onePage(half.repeated(kMaxPageFractions + 1))
                                         << LoadError::TooManyFractions;
+    const QByteArray picture("<p><span class=\"bild\" data-bild=\"balken 1/2\" role=\"img\" aria-label=\"\">"
+                             "</span></p>");
+    QTest::newRow("pictures at the limit") << QString() << onePage(picture.repeated(kMaxPagePictures))
+                                           << LoadError::None;
+    QTest::newRow("too many pictures") << QString() << onePage(picture.repeated(kMaxPagePictures + 1))
+                                       << LoadError::TooManyPictures;
 }
 
 void TestHelpViewer::loadErrors()
@@ -886,7 +900,15 @@ void TestHelpViewer::formulasAreTypesetForReading()
         "<span class=\"formel\">= 3/4</span></p></section>"
         "<section id=\"minus\"><p><span class=\"formel\">1 − 1/2</span></p></section>"
         "<section id=\"punkte\"><ul><li><span class=\"formel\">1/2</span> von neuem an</li></ul></section>"
-        "<section id=\"nummern\"><ol><li><span class=\"formel\">1/2</span> von neuem an</li></ol></section>");
+        "<section id=\"nummern\"><ol><li><span class=\"formel\">1/2</span> von neuem an</li></ol></section>"
+        "<section id=\"absaetze\"><p>Erster Absatz.</p><p>Zweiter Absatz.</p>"
+        "<p>Fertig: <span class=\"formel\">36/48 = 18/24</span></p><p>Dritter Absatz.</p></section>"
+        "<section id=\"klammern\"><p><span class=\"formel\">−(2 + 1/3)</span></p></section>"
+        "<section id=\"tabelle\"><table class=\"liste\" border=\"1\" cellpadding=\"6\" cellspacing=\"0\">"
+        "<tr><td><span class=\"formel\">3/4</span></td><td><span class=\"oben\">3</span></td></tr>"
+        "<tr><td><span class=\"formel\">−1/2</span></td><td><span class=\"oben\">-1</span></td></tr>"
+        "<tr><td><span class=\"formel\">2</span></td><td><span class=\"oben\">2</span></td></tr>"
+        "</table></section>");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("zelmo.hlp"));
@@ -952,6 +974,98 @@ void TestHelpViewer::formulasAreTypesetForReading()
                  qPrintable(QStringLiteral("bar at %1, minus at %2").arg(barMiddle).arg(minusMiddle)));
     }
 
+    // A paragraph of fractions stands apart from the text before and after
+    // it by a quarter of a line more than two paragraphs of text: its
+    // numerators and denominators reach far beyond the text's letters, and
+    // without that room the paragraphs run into one another.
+    window.showPage(QStringLiteral("absaetze"));
+    {
+        const Ink ink = inkOf(window);
+        const QList<int> rows = ink.rows(ink.image.rect());
+        QList<qreal> gaps;
+        QTextBlock block = window.browser()->document()->begin();
+        for (block = block.next(); block.isValid(); block = block.next()) {
+            const int boundary = qRound(block.layout()->position().y() * ink.scale);
+            int lastAbove = -1;
+            int firstBelow = -1;
+            for (int y : rows) {
+                if (y < boundary)
+                    lastAbove = y;
+                else if (firstBelow < 0)
+                    firstBelow = y;
+            }
+            QVERIFY(lastAbove >= 0 && firstBelow >= 0);
+            gaps << firstBelow - lastAbove - 1;
+        }
+        QCOMPARE(gaps.size(), 3);
+        const qreal wanted = gaps[0] + text.height() * ink.scale / 4;
+        QVERIFY2(gaps[1] >= wanted && gaps[2] >= wanted,
+                 qPrintable(QStringLiteral("%1 device pixels between paragraphs of text, %2 before the fractions, "
+                                           "%3 after them")
+                                .arg(gaps[0]).arg(gaps[1]).arg(gaps[2])));
+    }
+
+    // Parentheses around a stacked fraction reach from above its numerator
+    // to below its denominator.
+    window.showPage(QStringLiteral("klammern"));
+    {
+        const QList<QRect> clusters = inkOf(window).clusters();
+        // "−", "(", "2", "+", the fraction, ")"
+        QCOMPARE(clusters.size(), 6);
+        const QRect fraction = clusters[4];
+        for (const QRect& parenthesis : {clusters[1], clusters[5]}) {
+            QVERIFY2(parenthesis.top() <= fraction.top() && parenthesis.bottom() >= fraction.bottom(),
+                     qPrintable(QStringLiteral("parenthesis from %1 to %2, fraction from %3 to %4")
+                                    .arg(parenthesis.top()).arg(parenthesis.bottom())
+                                    .arg(fraction.top()).arg(fraction.bottom())));
+        }
+    }
+
+    // In a table, a fraction's bar is level with the middle of the digits
+    // in the cell beside it, and a row without fractions is as tall as one
+    // with them: the rows' baselines follow at equal steps.
+    window.showPage(QStringLiteral("tabelle"));
+    {
+        const Ink ink = inkOf(window);
+        const QTextDocument* page = window.browser()->document();
+        QList<qreal> baselines;
+        QTextBlock block = page->begin();
+        QList<QRectF> cells; // of the first row, in device pixels
+        for (; block.isValid(); block = block.next()) {
+            if (!block.layout() || block.layout()->lineCount() == 0 || block.text().isEmpty())
+                continue;
+            const QRectF rect = page->documentLayout()->blockBoundingRect(block);
+            const QTextLine line = block.layout()->lineAt(0);
+            if (rect.left() > 40) // the cells of the second column
+                baselines << rect.top() + line.y() + line.ascent();
+            if (cells.size() < 2)
+                cells << QRectF(rect.topLeft() * ink.scale, rect.size() * ink.scale);
+        }
+        QCOMPARE(baselines.size(), 3);
+        QVERIFY2(std::abs((baselines[1] - baselines[0]) - (baselines[2] - baselines[1])) <= 1,
+                 qPrintable(QStringLiteral("baselines at %1, %2, %3").arg(baselines[0]).arg(baselines[1]).arg(baselines[2])));
+        QCOMPARE(cells.size(), 2);
+        const QRect fraction = cells[0].toAlignedRect();
+        const QRect digit = cells[1].toAlignedRect();
+        QList<int> bar;
+        for (int y = fraction.top(); y <= fraction.bottom(); ++y) {
+            if (ink.inkIn(y, fraction.left(), fraction.right()) >= 5 * ink.scale)
+                bar << y;
+        }
+        const QList<int> stroke = ink.rows(digit);
+        QVERIFY(!bar.isEmpty() && !stroke.isEmpty());
+        // The widest row of ink in the fraction's cell is its bar.
+        int widest = bar.first();
+        for (int y : bar) {
+            if (ink.inkIn(y, fraction.left(), fraction.right()) > ink.inkIn(widest, fraction.left(), fraction.right()))
+                widest = y;
+        }
+        const qreal digitMiddle = (stroke.first() + stroke.last() + 1) / 2.0;
+        const qreal tolerance = (stroke.last() - stroke.first() + 1) / 8.0 + 0.5 * ink.scale;
+        QVERIFY2(std::abs(widest + 0.5 - digitMiddle) <= tolerance,
+                 qPrintable(QStringLiteral("bar at %1, middle of the digit at %2").arg(widest + 0.5).arg(digitMiddle)));
+    }
+
     // A list item that begins with a fraction: its bullet, or its number,
     // stands on the text line, not beside the numerator.
     for (const QString& id : {QStringLiteral("punkte"), QStringLiteral("nummern")}) {
@@ -973,6 +1087,164 @@ void TestHelpViewer::formulasAreTypesetForReading()
                                 : mark.bottom() - words.bottom(); // a number sits on the baseline
         QVERIFY2(std::abs(where) <= std::max<qreal>(band / 4, ink.scale),
                  qPrintable(QStringLiteral("%1: mark %2 device pixels off the text line").arg(id).arg(where)));
+    }
+}
+
+
+// Which descriptions are pictures, each limit just inside and just past it,
+// and how many parts each row of bars or circles colours.
+void TestHelpViewer::pictureMarkup_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("rows"); // "coloured/parts" per row; "line": a number line; empty: no picture
+
+    QTest::newRow("bar") << "balken 3/4" << "3/4";
+    QTest::newRow("nothing coloured") << "balken 0/5" << "0/5";
+    QTest::newRow("mixed number: whole bars and a part") << "balken 2 1/3" << "7/9";
+    QTest::newRow("whole number") << "balken 2" << "2/2";
+    QTest::newRow("improper fraction") << "kreis 7/4" << "7/8";
+    QTest::newRow("expanded") << "kreis 1/2 = 2/4 = 3/6" << "1/2 2/4 3/6";
+    QTest::newRow("common denominator") << "balken 1/2 = 3/6; 1/3 = 2/6" << "1/2 3/6 1/3 2/6";
+    QTest::newRow("row ends without a blank") << "balken 1/2;1/3" << "1/2 1/3";
+    QTest::newRow("four bars") << "balken 16/4" << "16/16";
+    QTest::newRow("five bars") << "balken 17/4" << "";
+    QTest::newRow("finest parts") << "balken 1/24" << "1/24";
+    QTest::newRow("parts too fine") << "balken 1/25" << "";
+    QTest::newRow("four rows") << "balken 1/2; 1/2; 1/2; 1/2" << "1/2 1/2 1/2 1/2";
+    QTest::newRow("five rows") << "balken 1/2; 1/2; 1/2; 1/2; 1/2" << "";
+    QTest::newRow("no parts") << "balken 1/0" << "";
+    QTest::newRow("negative bar") << "balken −1/2" << "";
+    QTest::newRow("long number") << "balken 1000/1000" << "";
+    QTest::newRow("nothing after =") << "balken 1/2 =" << "";
+    QTest::newRow("two values in a row") << "balken 1/2 1/3" << "";
+    QTest::newRow("no value") << "kreis" << "";
+    QTest::newRow("unknown kind") << "kuchen 1/2" << "";
+    QTest::newRow("too long") << "balken 1/2" + QString(kMaxPictureLength, QLatin1Char(' ')) << "";
+
+    QTest::newRow("number line") << "zahlengerade −5 5" << "line";
+    QTest::newRow("number line with a jump") << "zahlengerade −5 5 sprung 2 −3" << "line";
+    QTest::newRow("negative mixed number on the line") << "zahlengerade −3 0 teile 3 punkt −2 1/3" << "line";
+    QTest::newRow("widest line") << "zahlengerade −10 10" << "line";
+    QTest::newRow("line too wide") << "zahlengerade −10 11" << "";
+    QTest::newRow("most ticks") << "zahlengerade 0 10 teile 12" << "line";
+    QTest::newRow("too many ticks") << "zahlengerade 0 11 teile 12" << "";
+    QTest::newRow("ends reversed") << "zahlengerade 5 −5" << "";
+    QTest::newRow("point between ticks") << "zahlengerade 0 3 punkt 1/2" << "";
+    QTest::newRow("point on a tick") << "zahlengerade 0 3 teile 2 punkt 1/2" << "line";
+    QTest::newRow("point past the end") << "zahlengerade 0 3 punkt 4" << "";
+    QTest::newRow("jump past the end") << "zahlengerade 0 3 sprung 1 −1" << "";
+    QTest::newRow("two jumps") << "zahlengerade 0 3 sprung 1 2 sprung 2 3" << "";
+    QTest::newRow("unknown word") << "zahlengerade 0 3 farbe 2" << "";
+}
+
+void TestHelpViewer::pictureMarkup()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, rows);
+    const auto picture = parsePicture(description);
+    QCOMPARE(bool(picture), !rows.isEmpty());
+    if (!picture)
+        return;
+    QCOMPARE(picture->kind == Picture::NumberLine, rows == QLatin1String("line"));
+    const PictureLayout layout = layoutPicture(*picture);
+    const QRectF bounds(QPointF(0, 0), layout.size);
+    QStringList counted;
+    for (const PictureShape& s : layout.shapes) {
+        // Everything drawn lies within the room the picture takes.
+        if (s.kind == PictureShape::Part || s.kind == PictureShape::Sector || s.kind == PictureShape::Dot)
+            QVERIFY2(bounds.contains(s.rect), qPrintable(s.role));
+        if (s.kind != PictureShape::Part && s.kind != PictureShape::Sector)
+            continue;
+        while (counted.size() <= s.row)
+            counted << QStringLiteral("0/0");
+        const QStringList n = counted[s.row].split(QLatin1Char('/'));
+        counted[s.row] = QStringLiteral("%1/%2").arg(n[0].toInt() + s.coloured).arg(n[1].toInt() + 1);
+    }
+    if (picture->kind != Picture::NumberLine)
+        QCOMPARE(counted.join(QLatin1Char(' ')), rows);
+}
+
+// The viewer paints each part as its shape says: a coloured part in the
+// picture's colour, an empty one white; a point in the mark colour. Painted
+// as the page's layout paints it, through the handler of its image slot.
+void TestHelpViewer::picturesArePaintedAsDescribed_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("coloured"); // parts painted in the picture's colour
+    QTest::addColumn<int>("empty");
+    QTest::newRow("bar") << "balken 3/4" << 3 << 1;
+    QTest::newRow("mixed number") << "balken 2 1/3" << 7 << 2;
+    QTest::newRow("fine parts") << "balken 5/24" << 5 << 19;
+    QTest::newRow("circles") << "kreis 1/2 = 2/4 = 3/6" << 6 << 6;
+    QTest::newRow("three quarters of a circle") << "kreis 3/4" << 3 << 1;
+    QTest::newRow("point on the line") << "zahlengerade −3 0 teile 3 punkt −2 1/3" << 0 << 0;
+}
+
+void TestHelpViewer::picturesArePaintedAsDescribed()
+{
+    QFETCH(QString, description);
+    QFETCH(int, coloured);
+    QFETCH(int, empty);
+    const auto picture = parsePicture(description);
+    QVERIFY(picture);
+
+    QTextDocument document;
+    QFont font = document.defaultFont();
+    font.setPixelSize(16);
+    document.setDefaultFont(font);
+    QTextImageFormat format;
+    format.setName(QString::fromLatin1(kPictureScheme) + QString::fromLatin1(QUrl::toPercentEncoding(description)));
+    FractionObject handler;
+    QCOMPARE(FractionObject::textOf(format), QStringLiteral("Bild: ") + pictureText(*picture));
+    const QSizeF size = handler.intrinsicSize(&document, 0, format);
+    QVERIFY(!size.isEmpty());
+    QImage image(size.toSize() + QSize(2, 2), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        handler.drawObject(&painter, QRectF(QPointF(0, 0), size), &document, 0, format);
+    }
+    const PictureLayout layout = layoutPicture(*picture);
+    const qreal em = size.width() / layout.size.width();
+    const QColor fill(QString::fromLatin1(kPictureFill));
+    const QColor mark(QString::fromLatin1(kPictureMark));
+    const auto colourAt = [&](QPointF p) { return QColor(image.pixel((p * em).toPoint())); };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30;
+    };
+    int paintedColoured = 0;
+    int paintedEmpty = 0;
+    QList<qreal> ticks;
+    QList<QPointF> dots;
+    for (const PictureShape& s : layout.shapes) {
+        QPointF inside;
+        if (s.kind == PictureShape::Part) {
+            inside = s.rect.center();
+        } else if (s.kind == PictureShape::Sector) {
+            // Halfway out, in the middle of the sector's angle.
+            const qreal angle = (s.startAngle + s.spanAngle / 2) * std::numbers::pi / 180;
+            const qreal r = s.rect.width() / 4;
+            inside = s.rect.center() + QPointF(r * std::cos(angle), -r * std::sin(angle));
+        } else {
+            if (s.role == QLatin1String("strich"))
+                ticks << s.line.x1();
+            if (s.kind == PictureShape::Dot)
+                dots << s.rect.center();
+            continue;
+        }
+        const QColor c = colourAt(inside);
+        QVERIFY2(near(c, s.coloured ? fill : QColor(Qt::white)), qPrintable(c.name()));
+        (s.coloured ? paintedColoured : paintedEmpty) += 1;
+    }
+    QCOMPARE(paintedColoured, coloured);
+    QCOMPARE(paintedEmpty, empty);
+    for (const PictureValue& point : picture->points) {
+        // On the tick that stands for it, counted from the left end.
+        const qreal value = (point.negative ? -1.0 : 1.0) * point.numerator / point.denominator;
+        const int tick = qRound((value - picture->from) * picture->steps);
+        QVERIFY(tick >= 0 && tick < ticks.size());
+        QVERIFY(near(colourAt({ticks[tick], dots.first().y()}), mark));
     }
 }
 

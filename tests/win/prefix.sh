@@ -3,13 +3,15 @@
 # Sourced by the Wine tests that keep a prefix of their own in their folder.
 
 # Copies the build tree's prefix as it was made (by the test win.prefix or
-# whichever Wine program ran first) to $WINEPREFIX, once. The command after
-# the template, if any, sets the copy up before it counts as ready.
+# whichever Wine program ran first) to $WINEPREFIX, once, and again when the
+# template was made otherwise since (its mark of readiness says how). The
+# command after the template, if any, sets the copy up before it counts as
+# ready.
 copy_wine_prefix() { # template [setup command...]
     local template=$1
     shift
-    [ ! -f "$WINEPREFIX/.zelmo-ready" ] || return 0
     [ -f "$template/.zelmo-ready" ] || fail "no Wine prefix in $template (tests/win/wine-run.sh makes it)"
+    ! cmp -s "$template/.zelmo-ready" "$WINEPREFIX/.zelmo-ready" || return 0
     rm -rf "$WINEPREFIX" "$WINEPREFIX.part"
     log "copying the Wine prefix"
     # Ready only once whole and set up: a copy cut short is not taken for one.
@@ -17,5 +19,5 @@ copy_wine_prefix() { # template [setup command...]
     rm "$WINEPREFIX.part/.zelmo-ready"
     mv "$WINEPREFIX.part" "$WINEPREFIX"
     [ $# -eq 0 ] || "$@"
-    touch "$WINEPREFIX/.zelmo-ready"
+    cp "$template/.zelmo-ready" "$WINEPREFIX/.zelmo-ready"
 }

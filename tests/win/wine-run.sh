@@ -30,15 +30,27 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 fonts=$prefix-fonts
 template=$prefix-template
 
+# What a prefix is made with, kept in its mark of readiness: a prefix made
+# otherwise (by an older copy of this script) is made again.
+rig="windows 10; Wine's own fonts"
+ready() { [ "$(cat "$1/.zelmo-ready" 2>/dev/null)" = "$rig" ]; }
+
 mkdir -p "$(dirname "$prefix")"
 {
     flock 9
-    if [ ! -f "$prefix/.zelmo-ready" ] || [ ! -f "$template/.zelmo-ready" ]; then
+    if ! ready "$prefix" || ! ready "$template"; then
         rm -rf "$prefix" "$fonts" "$template"
         wineboot --init >/dev/null 2>&1
         # Windows without a screen: the tests draw offscreen, and windows
         # that only take messages need no display.
         wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        # The Windows the program is made for; a fresh prefix says Windows 7,
+        # and Qt takes frames and styles by the version the system reports.
+        winecfg -v win10 >/dev/null 2>&1
+        # Wine's own fonts (Tahoma, and Marlett for the symbols of the title
+        # bars' buttons), which Debian's Wine does not look for where Debian
+        # puts them: into the prefix's font folder, which Wine reads.
+        cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
         wineserver -w
         # The offscreen platform reads its fonts from one folder.
         mkdir -p "$fonts"
@@ -47,7 +59,8 @@ mkdir -p "$(dirname "$prefix")"
             [ -e "$f" ] && ln -sf "$f" "$fonts/"
         done
         cp -a "$prefix" "$template"
-        touch "$template/.zelmo-ready" "$prefix/.zelmo-ready"
+        echo "$rig" >"$template/.zelmo-ready"
+        echo "$rig" >"$prefix/.zelmo-ready"
     fi
 } 9>"$prefix.lock"
 [ "${1:-}" = --init ] && exit 0
