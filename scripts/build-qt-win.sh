@@ -28,9 +28,23 @@ options=(
     -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion
     -no-feature-sql -no-feature-xml -no-feature-concurrent -no-feature-printsupport
     -no-feature-tabletevent -no-feature-direct2d1_1 -no-feature-vulkan -no-feature-androiddeployqt
+    -optimize-size -no-libjpeg -no-gif -no-feature-tuiotouch
+    -no-feature-pdf -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+    -no-feature-movie -no-feature-undocommand -no-feature-undostack -no-feature-undogroup -no-feature-undoview
+    -no-feature-graphicsview -no-feature-mdiarea -no-feature-calendarwidget -no-feature-datetimeedit
+    -no-feature-dockwidget -no-feature-fontcombobox -no-feature-wizard -no-feature-colordialog
+    -no-feature-fontdialog -no-feature-filedialog -no-feature-columnview -no-feature-splashscreen
+    -no-feature-lcdnumber -no-feature-dial -no-feature-keysequenceedit -no-feature-treewidget
+    -no-feature-tablewidget -no-feature-toolbox -no-feature-commandlinkbutton
+    -no-feature-http -no-feature-networkdiskcache -no-feature-udpsocket -no-feature-dnslookup
+    -no-feature-ssl -no-feature-dtls -no-feature-ocsp -no-feature-topleveldomain -no-feature-networklistmanager
 )
-# The configure options and the toolchain file name the build.
-hash=$( { printf '%s\n' "$source_version" "${options[@]}"; cat "$toolchain"; } | sha256sum | cut -c1-12)
+# The configure options, the toolchain file and the MinGW compiler, runtime
+# and linker (by their Debian versions) name the build: a Qt built by an older
+# compiler is not linked with a newer one.
+compiler=$(dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+    mingw-w64-x86-64-dev binutils-mingw-w64-x86-64)
+hash=$( { printf '%s\n' "$source_version" "${options[@]}" "$compiler"; cat "$toolchain"; } | sha256sum | cut -c1-12)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/zelmo
 prefix=$cache/qt-win-$qt_version-$hash
 
