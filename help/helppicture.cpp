@@ -324,43 +324,47 @@ QList<PictureSpan> pictureSpans(const QString& html)
     return spans;
 }
 
-QString renderPictures(const QString& html)
+namespace {
+
+// The page with each picture's markup replaced by what `replace` makes of it.
+template <typename Replace>
+QString replacePictures(const QString& html, Replace replace)
 {
     QString out;
     qsizetype done = 0;
     for (const PictureSpan& span : pictureSpans(html)) {
         out += QStringView(html).mid(done, span.start - done);
-        if (const auto picture = parsePicture(span.description)) {
-            out += QStringLiteral("<img src=\"%1%2\" alt=\"%3\">")
-                       .arg(QString::fromLatin1(kPictureScheme),
-                            QString::fromLatin1(QUrl::toPercentEncoding(span.description)),
-                            pictureText(*picture).toHtmlEscaped());
-        } else {
-            out += QLatin1Char('[') + span.label.toHtmlEscaped() + QLatin1Char(']');
-        }
+        out += replace(span);
         done = span.start + span.length;
     }
     out += QStringView(html).mid(done);
     return out;
 }
 
+} // namespace
+
+QString renderPictures(const QString& html)
+{
+    return replacePictures(html, [](const PictureSpan& span) -> QString {
+        if (const auto picture = parsePicture(span.description)) {
+            return QStringLiteral("<img src=\"%1%2\" alt=\"%3\">")
+                .arg(QString::fromLatin1(kPictureScheme),
+                     QString::fromLatin1(QUrl::toPercentEncoding(span.description)),
+                     pictureText(*picture).toHtmlEscaped());
+        }
+        return QLatin1Char('[') + span.label.toHtmlEscaped() + QLatin1Char(']');
+    });
+}
+
 QString refreshPictures(const QString& html)
 {
-    QString out;
-    qsizetype done = 0;
-    for (const PictureSpan& span : pictureSpans(html)) {
-        out += QStringView(html).mid(done, span.start - done);
+    return replacePictures(html, [&html](const PictureSpan& span) -> QString {
         if (const auto picture = parsePicture(span.description)) {
-            out += QStringLiteral("<span class=\"bild\" data-bild=\"%1\" role=\"img\" aria-label=\"%2\">\n%3</span>")
-                       .arg(span.description.toHtmlEscaped(), pictureText(*picture).toHtmlEscaped(),
-                            pictureSvg(*picture));
-        } else {
-            out += QStringView(html).mid(span.start, span.length);
+            return QStringLiteral("<span class=\"bild\" data-bild=\"%1\" role=\"img\" aria-label=\"%2\">\n%3</span>")
+                .arg(span.description.toHtmlEscaped(), pictureText(*picture).toHtmlEscaped(), pictureSvg(*picture));
         }
-        done = span.start + span.length;
-    }
-    out += QStringView(html).mid(done);
-    return out;
+        return html.mid(span.start, span.length);
+    });
 }
 
 std::optional<QString> pictureDescription(const QString& imageName)
